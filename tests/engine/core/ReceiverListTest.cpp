@@ -151,6 +151,15 @@ TEST_F(ReceiverListTest, RemovalAndReRegistrationBetweenDispatchesKeepsTheOrder)
     EXPECT_THAT(Send(2), ElementsAre("b:2", "a:2")) << "once purged, it registers at the end";
 }
 
+TEST_F(ReceiverListTest, ARequestMadeBeforeRegistrationIsForgotten)
+{
+    ScriptedReceiver early("early", log);
+    early.SetRemoveRequest(1);
+    EXPECT_EQ(list.Add(&early), 1);
+    EXPECT_THAT(Send(1), ElementsAre("early:1"));
+    EXPECT_THAT(Send(2), ElementsAre("early:2"));
+}
+
 TEST_F(ReceiverListTest, ReceiversAddedByAHandlerAreReachedInTheSameDispatch)
 {
     ScriptedReceiver& a = Make("a");
