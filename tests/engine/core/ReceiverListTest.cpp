@@ -298,8 +298,8 @@ TEST(ReceiverListThreads, RegistrationFromAnotherThreadDuringDispatches)
 {
     std::vector<std::string> log;
     CReceiverList list;
-    ScriptedReceiver main("main", log);
-    list.Add(&main);
+    ScriptedReceiver first("first", log);
+    list.Add(&first);
     std::vector<std::unique_ptr<ScriptedReceiver>> added;
     std::vector<std::string> otherLog;
     for (int i = 0; i < 200; ++i)
