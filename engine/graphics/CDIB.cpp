@@ -129,7 +129,8 @@ bool ReadWholeFile(std::string_view name, std::vector<std::uint8_t>& out)
 
 CDIB::CDIB()
 {
-    SetName("none");
+    CMessageReceiver::SetName("CDIB");
+    SetPictureName("none");
     g_bMmx = 0;
     if (g_mmxOverride >= 0)
         g_bMmx = g_mmxOverride;
@@ -147,7 +148,7 @@ void CDIB::SetMmxOverride(int value)
 
 LRESULT CDIB::OnMessage(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
-void CDIB::SetName(const char* name)
+void CDIB::SetPictureName(const char* name)
 {
     std::memset(m_name, 0, sizeof m_name);
     const std::string_view cut = sjis::CutAtBoundary(name ? name : "", kNameSize - 1);
@@ -255,7 +256,7 @@ int CDIB::Read(const char* name, CArchive* archive)
             return 1;
         const int result = LoadBmp(file.data(), 0, file.size());
         if (result == 0)
-            SetName(std::string(BaseName(name)).c_str());
+            SetPictureName(std::string(BaseName(name)).c_str());
         return result;
     }
 #ifdef MORIHA2_HAVE_ARCHIVE
@@ -267,7 +268,7 @@ int CDIB::Read(const char* name, CArchive* archive)
         return 1;
     const int result = LoadBmp(file.data(), 0, file.size());
     if (result == 0)
-        SetName(name);
+        SetPictureName(name);
     if (result == 3)
         EngineLog().Printf("CDIB::Readで無効なフォーマットのファイル %s", name);
     return result;
