@@ -55,13 +55,25 @@ void WalkLine(int x1, int y1, int x2, int y2, Plot&& plot)
     }
 }
 
-// The byte of a plane at (x, y), 0 outside it or without bytes.
-inline std::uint8_t PlaneByte(const CAlphaPlane* plane, int x, int y)
-{
-    if (plane == nullptr || plane->IsEmpty() || x >= plane->GetWidth() || y >= plane->GetHeight())
-        return 0;
-    return plane->GetLine(y)[x];
-}
+// The bytes of a plane (rows width bytes apart) for the skip test of a
+// line; pixels outside the plane, or with no plane, are never skipped.
+struct SkipPlane {
+    const std::uint8_t* bits = nullptr;
+    int width = 0, height = 0;
+
+    explicit SkipPlane(const CAlphaPlane* plane)
+    {
+        if (plane != nullptr && !plane->IsEmpty()) {
+            bits = plane->GetBits();
+            width = plane->GetWidth();
+            height = plane->GetHeight();
+        }
+    }
+    std::uint8_t At(int x, int y) const
+    {
+        return (x < width && y < height) ? bits[static_cast<std::ptrdiff_t>(y) * width + x] : 0;
+    }
+};
 
 }  // namespace
 
@@ -84,10 +96,11 @@ int CDirectDrawSurface::DrawLineMasked(int x1, int y1, int x2, int y2, std::uint
         return 1;
     }
     const std::ptrdiff_t pitch = GetPitch();
+    const SkipPlane skip(mask);
     VisitSurfaceFormat(m_pixelFormat, [&](auto t) {
         using T = decltype(t);
         WalkLine(x1, y1, x2, y2, [&](int x, int y) {
-            if (PlaneByte(mask, x, y) != 0)
+            if (skip.At(x, y) != 0)
                 return;
             std::uint8_t* p = bits + y * pitch + static_cast<std::ptrdiff_t>(x) * T::kBytes;
             T::Store(p, pixels::BrightenPixel<T>(T::Load(p), level));
@@ -102,7 +115,7 @@ void CDIB::PlotBlend(int x, int y, std::uint8_t level) { PlotBlendMasked(x, y, l
 void CDIB::PlotBlendMasked(int x, int y, std::uint8_t level, const CAlphaPlane* mask)
 {
     std::uint8_t* p = PixelAddress(x, y);
-    if (p == nullptr || PlaneByte(mask, x, y) == 255)
+    if (p == nullptr || SkipPlane(mask).At(x, y) == 255)
         return;
     DibTraits::Store(p, pixels::BrightenPixel<DibTraits>(DibTraits::Load(p), level));
 }

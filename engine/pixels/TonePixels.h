@@ -19,6 +19,9 @@ namespace pixels {
 template <class T>
 inline constexpr bool kWordFormat = T::kBytes == 2;
 
+// floor(x / 255) for every x up to 255 * 255 (every product of two bytes).
+constexpr std::uint32_t Div255(std::uint32_t x) noexcept { return (x + 1 + (x >> 8)) >> 8; }
+
 // min(f + g, field maximum) per 565 field, on the whole word without a branch.
 constexpr std::uint32_t AddSaturate565(std::uint32_t p, std::uint32_t q) noexcept
 {
@@ -91,8 +94,9 @@ inline std::uint32_t BrightenPixel(std::uint32_t p, std::uint32_t level) noexcep
         return MixField(p, T::kRedMask, level, T::kRedMask) | MixField(p, T::kGreenMask, level, T::kGreenMask) |
                MixField(p, T::kBlueMask, level, T::kBlueMask);
     } else {
-        return T::FromRgb(blend::Table(255, T::Red(p), level), blend::Table(255, T::Green(p), level),
-                          blend::Table(255, T::Blue(p), level));
+        // c + L - floor(c * L / 255): the table blend of white at alpha L.
+        auto up = [level](std::uint32_t c) { return c + level - Div255(c * level); };
+        return T::FromRgb(up(T::Red(p)), up(T::Green(p)), up(T::Blue(p)));
     }
 }
 

@@ -139,6 +139,20 @@ TEST(Line, BrightenEveryFormatAndLevel)
         }
 }
 
+TEST(Line, EveryByteAndLevelOf888)
+{
+    // Every channel value at every level: 256 pixels a line, one line a level.
+    Picture rgb(888, 256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            rgb.Set(x, y, std::uint32_t(x) * 0x010101u);
+    for (int level = 0; level < 256; ++level)
+        rgb.surface.DrawLine(0, level, 255, level, static_cast<std::uint8_t>(level));
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            ASSERT_EQ(rgb.Get(x, y), BrightenReference(888, std::uint32_t(x) * 0x010101u, y)) << x << " " << y;
+}
+
 TEST(Line, ExactValuesOf565)
 {
     Picture word(565, 3, 1);
