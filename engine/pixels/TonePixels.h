@@ -39,15 +39,15 @@ constexpr std::uint32_t AddSaturate555(std::uint32_t p, std::uint32_t q) noexcep
     return ((q - m + p) | m) & 0xFFFF;
 }
 
-// min(d + s, 255) for each of the four bytes.
+// min(d + s, 255) for each of the four bytes, all four at once: the low
+// seven bits add without crossing bytes, and a byte that overflows is set
+// to 255 from its carry.
 constexpr std::uint32_t AddSaturateBytes(std::uint32_t d, std::uint32_t s) noexcept
 {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const std::uint32_t sum = ((d >> shift) & 0xFF) + ((s >> shift) & 0xFF);
-        out |= (sum > 255 ? 255u : sum) << shift;
-    }
-    return out;
+    const std::uint32_t low = (d & 0x7F7F7F7Fu) + (s & 0x7F7F7F7Fu);
+    const std::uint32_t top = (d ^ s) & 0x80808080u;
+    const std::uint32_t carry = ((d & s) | (low & top)) & 0x80808080u;
+    return (low ^ top) | ((carry >> 7) * 0xFFu);
 }
 
 // The channel-wise saturating sum of two pixels of format T.

@@ -1,6 +1,8 @@
 // Tints, inversion, grey, noise and the plane display: the routines that
 // change a picture in place, each one template per format over the clipped
-// rectangle, with an SSE2 row for the 8888 tint and grey (same results).
+// rectangle. The 8888 tint runs eight pixels a step with AVX2 where the
+// processor has it, then four with SSE2, then one; the 8888 grey four with
+// SSE2. A row of any width takes all three, with the same results.
 #include "engine/graphics/CDirectDrawSurface.h"
 #include "engine/pixels/CopyBlit.h"
 #include "engine/pixels/NoiseRandom.h"
@@ -9,6 +11,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 std::uint32_t g_dwNoiseRandom = 1;
@@ -48,6 +53,44 @@ int TintRow8888(std::uint8_t* d, int width, std::uint32_t colour, std::uint32_t 
     return x;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) inline __m256i Div255Avx2(__m256i x)
+{
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+// The same eight pixels a step where the processor has AVX2.
+__attribute__((target("avx2"))) int TintRow8888Avx2(std::uint8_t* d, int width, std::uint32_t colour,
+                                                     std::uint32_t a)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alpha = _mm256_set1_epi16(static_cast<short>(a));
+    const short kb = g_BlendMul[(colour & 0xFF) * 256 + a];
+    const short kg = g_BlendMul[((colour >> 8) & 0xFF) * 256 + a];
+    const short kr = g_BlendMul[((colour >> 16) & 0xFF) * 256 + a];
+    const __m256i kq = _mm256_setr_epi16(kb, kg, kr, 0, kb, kg, kr, 0, kb, kg, kr, 0, kb, kg, kr, 0);
+    const __m256i colourBytes = _mm256_set1_epi32(0x00FFFFFF);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m256i* p = reinterpret_cast<__m256i*>(d + 4 * x);
+        const __m256i v = _mm256_loadu_si256(p);
+        const __m256i lo = _mm256_unpacklo_epi8(v, zero);
+        const __m256i hi = _mm256_unpackhi_epi8(v, zero);
+        const __m256i rlo = _mm256_add_epi16(_mm256_sub_epi16(lo, Div255Avx2(_mm256_mullo_epi16(lo, alpha))), kq);
+        const __m256i rhi = _mm256_add_epi16(_mm256_sub_epi16(hi, Div255Avx2(_mm256_mullo_epi16(hi, alpha))), kq);
+        // The pack works within 128-bit halves, as the unpacks did.
+        _mm256_storeu_si256(p, _mm256_and_si256(_mm256_packus_epi16(rlo, rhi), colourBytes));
+    }
+    return x;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // (B + G + R) / 3 into the three colour bytes, four pixels a step.
 int GreyRow8888(std::uint8_t* d, int width)
 {
@@ -75,8 +118,13 @@ void TintRect(const BlitRect& r, std::uint32_t colour, std::uint32_t a)
         std::uint8_t* d = r.DstRow<T>(j);
         int i = 0;
 #if defined(__SSE2__)
-        if constexpr (T::kBytes == 4)
-            i = TintRow8888(d, r.width, colour, a);
+        if constexpr (T::kBytes == 4) {
+#if defined(__x86_64__) || defined(__i386__)
+            if (HasAvx2())
+                i = TintRow8888Avx2(d, r.width, colour, a);
+#endif
+            i += TintRow8888(d + 4 * i, r.width - i, colour, a);
+        }
 #endif
         for (d += i * T::kBytes; i < r.width; ++i, d += T::kBytes)
             T::Store(d, pixels::TintPixel<T>(T::Load(d), colour, a));

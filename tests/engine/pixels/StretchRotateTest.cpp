@@ -42,6 +42,15 @@ TEST(StretchAdd, WordAdditionsMatchTheFieldSums)
             ASSERT_EQ(pixels::AddSaturate555(p & 0x7FFF, q & 0x7FFF), AddReference(555, p & 0x7FFF, q & 0x7FFF));
         }
     EXPECT_EQ(pixels::AddSaturate565(0xF81F, 0x0821), 0xF83Fu);
+    // Every byte pair in every lane, the other lanes random.
+    for (std::uint32_t a = 0; a < 256; ++a)
+        for (std::uint32_t b = 0; b < 256; ++b) {
+            const std::uint32_t d = rng(), s = rng();
+            for (int lane = 0; lane < 32; lane += 8) {
+                const std::uint32_t dd = (d & ~(0xFFu << lane)) | a << lane, ss = (s & ~(0xFFu << lane)) | b << lane;
+                ASSERT_EQ(pixels::AddSaturateBytes(dd, ss), AddReference(8888, dd, ss));
+            }
+        }
 }
 
 TEST(StretchAdd, EveryFormatAndClipCase)
