@@ -261,10 +261,10 @@ int CDIB::Read(const char* name, CArchive* archive)
     }
 #ifdef MORIHA2_HAVE_ARCHIVE
     std::uint32_t size = 0;
-    if (!archive->GetFileSize(name, &size) || size == 0)
+    if (!archive->GetFileSize(name, size) || size == 0)
         return 1;
     file.assign(size, 0);
-    if (!archive->Read(name, file.data()))
+    if (!archive->Read(name, file.data(), file.size()))
         return 1;
     const int result = LoadBmp(file.data(), 0, file.size());
     if (result == 0)
