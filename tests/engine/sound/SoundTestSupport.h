@@ -8,6 +8,7 @@
 
 #include "tools/sound/Mp3Writer.h"
 #include "tools/sound/OggWriter.h"
+#include "tools/sound/SndfileWaveWriter.h"
 #include "tools/sound/ToneGenerator.h"
 #include "tools/sound/WaveWriter.h"
 
