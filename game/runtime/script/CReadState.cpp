@@ -1,6 +1,8 @@
 #include "game/runtime/script/CReadState.h"
 
+#include "engine/archive/CArchive.h"
 #include "engine/util/CLogFile.h"
+#include "game/runtime/script/ArchiveFileReader.h"
 #include "platform/text/ShiftJis.h"
 
 #include <algorithm>
@@ -135,6 +137,15 @@ int CReadState::Build(const std::vector<std::string>& directory, ScriptReader re
     m_text.clear();
     m_built = !m_entries.empty();
     return m_built ? 1 : 0;
+}
+
+int CReadState::Build(CArchive& archive)
+{
+    std::vector<std::string> names;
+    names.reserve(archive.GetDirectory().size());
+    for (const auto& [name, entry] : archive.GetDirectory())
+        names.push_back(name);
+    return Build(names, ArchiveFileReader(archive));
 }
 
 int CReadState::LoadBytes(const unsigned char* data, std::size_t size)

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+class CArchive;
+
 struct ReadStateEntry {
     std::vector<uint8_t> pageFlags;     // one per <KW>, 1 = read
     std::vector<uint8_t> choiceFlags;   // one per <SltAdd, 1 = passed
@@ -41,6 +43,9 @@ public:
     // Builds the table from the scripts named in directory order; 0 with an
     // empty table when none is tracked. The reader stays for the counters.
     int Build(const std::vector<std::string>& directory, ScriptReader reader);
+    // The same over the script archive's name directory; the archive must
+    // outlive the table's use of it.
+    int Build(CArchive& archive);
 
     // kidoku.dat at the given path. Load answers 1 also for a missing file
     // and 0 after a count mismatch (the table then stays all unread).
