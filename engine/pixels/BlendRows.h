@@ -12,19 +12,11 @@ namespace pixelrows {
 // floor(x / 255) for 0 <= x <= 65025.
 constexpr int Div255(int x) { return (x + 1 + (x >> 8)) >> 8; }
 
-// The table blend: multiply[s][a] + inverse[d][a].
+// The table blend multiply[s][a] + inverse[d][a], without the tables.
 constexpr int TableBlend(int d, int s, int a) { return d - Div255(d * a) + Div255(s * a); }
 
-// The byte blend of the MMX paths (no exact ends).
-constexpr int MmxBlend(int d, int s, int a) { return (d * (255 - a) + s * a) >> 8; }
-
-// The alpha product of a plane byte and a constant alpha, 0..256.
-constexpr int AlphaProduct(int p, int a) { return ((p + (p != 0)) * (a + (a != 0))) >> 8; }
-
-// The lerp, signed with an arithmetic shift.
-constexpr int Lerp(int x, int y, int t) { return ((y - x) * t + (x + 1) * 255) >> 8; }
-
-// One step of the bilinear sampling: the weights are 255 - f and f.
+// Bilinear of BlendTables.h without the product table; one step weighs by
+// 255 - f and f.
 constexpr int BilinearStep(int a, int b, int f) { return Div255(a * (255 - f)) + Div255(b * f); }
 constexpr int Bilinear(int fx, int fy, int tl, int tr, int bl, int br)
 {

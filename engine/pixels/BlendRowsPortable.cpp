@@ -2,6 +2,7 @@
 // that the vector kernels leave over.
 
 #include "engine/pixels/BlendRows.h"
+#include "engine/pixels/BlendTables.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,8 +21,8 @@ void AlphaMmx32Portable(uint8_t* d, const uint8_t* s, const uint8_t* a, int pixe
             continue;
         }
         for (int k = 0; k < 4; ++k) {
-            d[k] = static_cast<uint8_t>(MmxBlend(d[k], s[k], a0));
-            d[4 + k] = static_cast<uint8_t>(MmxBlend(d[4 + k], s[4 + k], a1));
+            d[k] = static_cast<uint8_t>(blend::MmxByte(s[k], d[k], a0));
+            d[4 + k] = static_cast<uint8_t>(blend::MmxByte(s[4 + k], d[4 + k], a1));
         }
     }
     if (pixels & 1)
@@ -39,7 +40,7 @@ void AlphaTable32Portable(uint8_t* d, const uint8_t* s, const uint8_t* a, int pi
 void BlendMmxPortable(uint8_t* d, const uint8_t* a, const uint8_t* b, int alpha, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
-        d[i] = static_cast<uint8_t>(MmxBlend(a[i], b[i], alpha));
+        d[i] = blend::MmxByte(b[i], a[i], alpha);
 }
 
 void BlendTablePortable(uint8_t* d, const uint8_t* a, const uint8_t* b, int alpha, int bytes)
@@ -53,7 +54,7 @@ void MaskMmx32Portable(uint8_t* d, const uint8_t* a, const uint8_t* b, const uin
     const int paired = pixels & ~1;
     for (int i = 0; i < paired; ++i, d += 4, a += 4, b += 4)
         for (int k = 0; k < 4; ++k)
-            d[k] = static_cast<uint8_t>(MmxBlend(a[k], b[k], m[i]));
+            d[k] = blend::MmxByte(b[k], a[k], m[i]);
     if (pixels & 1)
         for (int k = 0; k < 4; ++k)
             d[k] = static_cast<uint8_t>(TableBlend(a[k], b[k], m[paired]));
@@ -87,7 +88,7 @@ void ZoomVPortable(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_
         if (top[i] == 0)
             continue;
         const int alpha = BilinearStep(h0[3], h1[3], fy);
-        const int weight = constAlpha ? std::min(AlphaProduct(alpha, constAlpha), 255) : alpha;
+        const int weight = constAlpha ? std::min<int>(blend::AlphaProduct(alpha, constAlpha), 255) : alpha;
         for (int k = 0; k < 3; ++k)
             dst[k] = static_cast<uint8_t>(TableBlend(dst[k], BilinearStep(h0[k], h1[k], fy), weight));
         if (plane)
