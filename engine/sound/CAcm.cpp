@@ -1,5 +1,6 @@
 #include "engine/sound/CAcm.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -78,6 +79,12 @@ int CAcm::OpenStream(const WAVEFORMATEX* source, const BYTE* extra, DWORD extraS
         if (m_converter.Open(src) != 0) {
             Close();
             return 2;
+        }
+        // Room for the whole sound up front: the compressed rate says how
+        // long it is, near enough.
+        if (src.nAvgBytesPerSec != 0) {
+            const std::uint64_t guess = static_cast<std::uint64_t>(size) * dest.nAvgBytesPerSec / src.nAvgBytesPerSec;
+            m_pcm.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(guess + guess / 8 + 65536, 1u << 30)));
         }
         m_converter.ConvertAll(data, size, m_pcm);
         m_converter.Close();

@@ -176,12 +176,10 @@ void CPcmConverter::ConvertAll(const BYTE* data, DWORD size, std::vector<BYTE>& 
         return;
     }
     Feed(data, size);
-    constexpr DWORD kStep = 1 << 16;
+    std::vector<BYTE> work(1 << 16);
     for (;;) {
-        const std::size_t at = pcm.size();
-        pcm.resize(at + kStep);
-        const DWORD n = Drain(pcm.data() + at, kStep);
-        pcm.resize(at + n);
+        const DWORD n = Drain(work.data(), static_cast<DWORD>(work.size()));
+        pcm.insert(pcm.end(), work.begin(), work.begin() + n);
         if (NeedsInput())
             break;
     }
