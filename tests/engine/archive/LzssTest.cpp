@@ -166,4 +166,28 @@ TEST(Lzss, AgreesWithThePlainRingDecoderOnRandomStreams)
     }
 }
 
+// Streams that once broke the decoder (found by fuzzing): each must
+// unpack exactly as the plain ring decoder does.
+TEST(Lzss, FormerFuzzFindings)
+{
+    struct Finding {
+        std::size_t size;
+        Bytes stream;
+    };
+    const Finding findings[] = {
+        // Short-distance references just after the first bytes.
+        {0x300A, B({0x02, 0x00, 0x00, 0x10, 0x7d, 0xff, 0x00, 0x00, 0x00, 0x7f, 0xfd, 0x9a, 0xac, 0x6c, 0x48, 0x10,
+                    0x7d, 0x7e})},
+    };
+    for (const Finding& f : findings) {
+        Bytes fast;
+        const bool ok = Unpack(f.stream, f.size, fast);
+        Bytes plain(f.size);
+        EXPECT_EQ(ok, lzss_reference::Unpack(f.stream.data(), f.stream.size(), plain.data(), plain.size()));
+        if (ok) {
+            EXPECT_EQ(fast, plain);
+        }
+    }
+}
+
 } // namespace
