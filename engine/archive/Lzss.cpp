@@ -1,6 +1,9 @@
 #include "engine/archive/Lzss.h"
 
+#include <bit>
 #include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "the word copies assume little-endian words");
 
 namespace lzss {
 
@@ -47,10 +50,30 @@ inline void CopyFar(std::uint8_t* dst, std::size_t d, std::size_t len)
         std::memcpy(dst, dst - d, 8);
         std::memcpy(dst + 8, dst - d + 8, 8);
         std::memcpy(dst + 16, dst - d + 16, 2);
+    } else if (d == 1) {
+        std::memset(dst, dst[-1], len);
+    } else if (d == 2 || d == 4) {
+        // The period divides a word: one word repeats.
+        std::uint64_t w = 0;
+        std::memcpy(&w, dst - d, d);
+        w = d == 2 ? w * 0x0001000100010001ull : w * 0x0000000100000001ull;
+        std::memcpy(dst, &w, 8);
+        std::memcpy(dst + 8, &w, 8);
+        std::memcpy(dst + 16, &w, 8);
+    } else if (d == 3) {
+        // A repeated 24-bit pixel: three words, each the pattern at the
+        // phase its offset (0, 8, 16) falls on.
+        std::uint64_t p = 0;
+        std::memcpy(&p, dst - 3, 3);
+        const std::uint64_t w0 = p | p << 24 | p << 48;
+        const std::uint64_t w1 = (w0 >> 16) | (w0 << 32);
+        const std::uint64_t w2 = (w0 >> 8) | (w0 << 16);
+        std::memcpy(dst, &w0, 8);
+        std::memcpy(dst + 8, &w1, 8);
+        std::memcpy(dst + 16, &w2, 8);
     } else {
-        // A short period (a repeated pixel): lay down the first period
-        // multiple of at least 8 bytes one by one, then copy words from
-        // that far back, which keeps the phase.
+        // Lay down the first period multiple of at least 8 bytes one by
+        // one, then copy words from that far back, which keeps the phase.
         static constexpr std::uint8_t kStep[8] = {0, 8, 8, 9, 8, 10, 12, 14};
         const std::size_t step = kStep[d];
         const std::uint8_t* src = dst - d;
@@ -77,6 +100,13 @@ bool Unpack(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::
             // reference may write a little past its end (the excess is
             // overwritten by the tokens after it).
             unsigned flags = in[ip++];
+            if (flags == 0xFF) {
+                // Eight literals: detail the packer found no match in.
+                std::memcpy(out + op, in + ip, 8);
+                op += 8;
+                ip += 8;
+                continue;
+            }
             for (int bit = 0; bit < 8; ++bit, flags >>= 1) {
                 if (flags & 1) {
                     out[op++] = in[ip++];
