@@ -9,10 +9,7 @@
 #include "platform/display/PixelFormat.h"
 #include "platform/text/ShiftJis.h"
 
-#if __has_include("engine/archive/CArchive.h")
 #include "engine/archive/CArchive.h"
-#define MORIHA2_HAVE_ARCHIVE 1
-#endif
 
 #include <cstdio>
 #include <cstring>
@@ -259,7 +256,6 @@ int CDIB::Read(const char* name, CArchive* archive)
             SetPictureName(std::string(BaseName(name)).c_str());
         return result;
     }
-#ifdef MORIHA2_HAVE_ARCHIVE
     std::uint32_t size = 0;
     if (!archive->GetFileSize(name, size) || size == 0)
         return 1;
@@ -272,10 +268,6 @@ int CDIB::Read(const char* name, CArchive* archive)
     if (result == 3)
         EngineLog().Printf("CDIB::Readで無効なフォーマットのファイル %s", name);
     return result;
-#else
-    EngineLog().Printf("CDIB::Read no archive reader for %s", name);
-    return 1;
-#endif
 }
 
 int CDIB::ReleaseDib()

@@ -94,6 +94,13 @@ public:
     int InnerAlphaBlt(int dx, int dy, int w, int h, const CDIB* source, int sx, int sy);
     // The colour (bytes blue, green, red) into the clipped rectangle. 0.
     int FillRect(int x, int y, int w, int h, std::uint8_t blue, std::uint8_t green, std::uint8_t red);
+    // The 24-bit twins of CDirectDrawSurface::BlendBlt (alpha 0 and 255 blended
+    // like any other), ZoomAlphaBlt (adds the drawn alpha into this plane; 1 or
+    // 2 also for a DIB without pixels) and MaskBlend (nothing written when the
+    // sizes do not agree).
+    RECT* BlendBlt(RECT* out, const CDIB* a, int ax, int ay, int w, int h, const CDIB* b, int bx, int by, int alpha);
+    int ZoomAlphaBlt(int x, int y, const CDIB* source, int scale);
+    void MaskBlend(const CDIB* a, const CDIB* b, const std::uint8_t* mask, std::size_t maskSize);
 
     static int ClipRect(ClipRecord& record) { return ClipRectRecord(record); }
     static int ClipBlt(BlitRecord& record) { return ClipBltRecord(record); }

@@ -128,6 +128,37 @@ public:
     // missing; else the platform's code.
     int StretchBlt(int dx, int dy, int dw, int dh, CDirectDrawSurface* source, int sx, int sy, int sw, int sh);
 
+    // Alpha, blend, zoom and mask blits (engine/pixels/AlphaBlt.cpp,
+    // BlendBlt.cpp, ZoomBlt.cpp, MaskBlend.cpp).
+    //
+    // (sx, sy, w, h) of source to (dx, dy), clipped, weighted by the source's
+    // plane times alpha (0..255). 4 when source is this surface; 1 nothing left
+    // (always on a plain DIB); else 0.
+    int BitBltAlpha(int dx, int dy, int w, int h, CDirectDrawSurface* source, int sx, int sy, int alpha);
+    // This surface's (ax, ay, w, h) becomes A there mixed with B's (bx, by,
+    // w, h) at alpha (0 keeps this surface, 255 copies B through Blt),
+    // clipped to this surface, A and B. out receives the blended rectangle,
+    // or all 0 when nothing was blended; the dirty rectangle grows by it.
+    RECT* BlendBlt(RECT* out, CDirectDrawSurface* a, int ax, int ay, int w, int h, CDirectDrawSurface* b, int bx,
+                   int by, int alpha);
+    // The whole source scaled by scale / 1024 to (x, y), sampled bilinearly and
+    // blended by its interpolated alpha; the Accum form also adds that alpha
+    // into this surface's plane. 0 done; 1 zoomed width 0 or this surface
+    // cannot be locked; 2 zoomed height 0 or the source cannot be locked;
+    // 3 nothing left after clipping. Code 0: CDIB::ZoomAlphaBlt.
+    int ZoomAlphaBltAccum(int x, int y, CDirectDrawSurface* source, int scale);
+    int ZoomAlphaBlt(int x, int y, CDirectDrawSurface* source, int scale);
+    // (sx, sy, sw, sh) of source scaled to (x, y) and blended at its alpha
+    // times alpha (1..255); mode non-zero lightens instead. 0 done, and also
+    // (nothing drawn) on a plain DIB or for an alpha outside 1..255; 1, 2, 3
+    // as ZoomAlphaBlt.
+    int ZoomBitBltAlpha(int x, int y, CDirectDrawSurface* source, int sx, int sy, int sw, int sh, int scale,
+                        int alpha, int mode);
+    // A and B mixed by mask (one byte per pixel, rows as wide as this surface)
+    // into this surface, whose whole rectangle becomes dirty. 0 done; 1 a lock
+    // failed, the format is unknown, or the four sizes do not agree (logged).
+    int MaskBlend(CDirectDrawSurface* a, CDirectDrawSurface* b, const std::uint8_t* mask, std::size_t maskSize);
+
 private:
     // Steps shared by creation and loading once a platform surface exists.
     void TakeSurface(std::unique_ptr<platform::DrawSurface> surface, std::uint32_t caps, int code);
