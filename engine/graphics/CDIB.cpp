@@ -7,6 +7,8 @@
 #include "platform/cpu/Cpu.h"
 #include "platform/display/PixelCopy.h"
 #include "platform/display/PixelFormat.h"
+#include "platform/file/File.h"
+#include "platform/file/FilePath.h"
 #include "platform/text/ShiftJis.h"
 
 #include "engine/archive/CArchive.h"
@@ -104,22 +106,11 @@ std::string_view BaseName(std::string_view name)
 // The file's bytes, or false when it cannot be opened or read whole.
 bool ReadWholeFile(std::string_view name, std::vector<std::uint8_t>& out)
 {
-    const std::string slashed = sjis::ReplaceChar(name, '\\', '/');
-    const std::optional<std::string> path = sjis::ToUtf8(slashed);
-    if (!path)
+    platform::ReadOnlyFile file;
+    if (!file.Open(name) || file.Size() > static_cast<std::uint64_t>(kMaxFileSize))
         return false;
-    std::FILE* file = std::fopen(path->c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long length = ok ? std::ftell(file) : -1;
-    ok = ok && length >= 0 && length <= kMaxFileSize && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok) {
-        out.assign(static_cast<std::size_t>(length), 0);
-        ok = std::fread(out.data(), 1, out.size(), file) == out.size();
-    }
-    std::fclose(file);
-    return ok;
+    out.assign(static_cast<std::size_t>(file.Size()), 0);
+    return out.empty() || file.ReadAt(0, out.data(), out.size());
 }
 
 }  // namespace
@@ -311,9 +302,8 @@ int CDIB::SaveBmp(const char* fileName) const
     PutU16(header + 28, 24);
     PutU32(header + 34, dataSize);
 
-    const std::string target(fileName);
-    const std::optional<std::string> path = sjis::ToUtf8(sjis::ReplaceChar(target, '\\', '/'));
-    if (!path)
+    const std::optional<std::string> path = platform::FindHostPath(fileName);
+    if (!path || path->empty())
         return 1;
     const std::string temporary = *path + ".tmp";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
