@@ -7,12 +7,15 @@
 #include "platform/cpu/Cpu.h"
 #include "platform/display/PixelCopy.h"
 #include "platform/display/PixelFormat.h"
+#include "platform/display/Presenter.h"
 #include "platform/file/File.h"
 #include "platform/file/FilePath.h"
 #include "platform/text/ShiftJis.h"
+#include "platform/win/WinMessages.h"
 
 #include "engine/archive/CArchive.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -134,7 +137,31 @@ void CDIB::SetMmxOverride(int value)
     g_bMmx = g_mmxOverride >= 0 ? g_mmxOverride : (platform::CpuHasMmx() ? 1 : 0);
 }
 
-LRESULT CDIB::OnMessage(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT CDIB::OnMessage(HWND window, UINT message, WPARAM, LPARAM)
+{
+    if (message != WM_PAINT || !m_created)
+        return 0;
+    // The whole picture at (0, 0) of the window, in the window's format.
+    platform::Presenter* presenter = platform::Presenter::ForWindow(window);
+    if (presenter == nullptr)
+        return 0;
+    const int format = presenter->GetFormat();
+    const int bytes = platform::BytesPerPixel(format);
+    if (bytes == 0)
+        return 0;
+    const int w = std::min(m_width, presenter->GetWidth());
+    const int h = std::min(m_height, presenter->GetHeight());
+    if (presenter->GetPitch() < presenter->GetWidth() * bytes)
+        return 0;
+    std::vector<std::uint8_t> picture(static_cast<std::size_t>(presenter->GetPitch()) * presenter->GetHeight());
+    const platform::PixelView screen{picture.data(), presenter->GetPitch(), presenter->GetWidth(),
+                                     presenter->GetHeight(), format};
+    // Uncovered parts keep what the window last showed.
+    std::memcpy(picture.data(), presenter->GetPicture(), picture.size());
+    platform::CopyPixels(screen, 0, 0, w, h, m_dc, 0, 0);
+    presenter->Present(picture.data(), screen.pitch, RECT{0, 0, w, h});
+    return 0;
+}
 
 void CDIB::SetPictureName(const char* name)
 {
