@@ -52,11 +52,21 @@ function(moriha2_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(labels ${T_NAME} ${T_LABELS})
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"
-                                  LABELS "${labels}")
+                       TEST_LIST ${T_NAME}_TESTS)
+  # gtest_discover_tests flattens list-valued PROPERTIES (CMake 3.25), so
+  # the environment and labels are set by a script that CTest reads after
+  # the discovered list.
+  set(labels ${T_NAME} ${T_LABELS})
+  set(props ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake)
+  file(WRITE ${props}
+       "if(${T_NAME}_TESTS)\n"
+       "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES\n"
+       "    ENVIRONMENT \"SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy\"\n"
+       "    LABELS \"${labels}\")\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
 endfunction()
 
 # moriha2_add_fuzzer(NAME name SOURCES ... LIBS ...): one libFuzzer target;

@@ -13,8 +13,8 @@ std::string CLogFile::FormatLine(const char* text)
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
-    char date[16];
-    char clock[16];
+    char date[32];
+    char clock[32];
     std::snprintf(date, sizeof date, "%02d/%02d/%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100);
     std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
     std::string line;
