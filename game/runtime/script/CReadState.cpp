@@ -2,7 +2,9 @@
 
 #include "engine/archive/CArchive.h"
 #include "engine/util/CLogFile.h"
+#include "game/runtime/files/CFileAccess.h"
 #include "game/runtime/script/ArchiveFileReader.h"
+#include "platform/file/FilePath.h"
 #include "platform/text/ShiftJis.h"
 
 #include <algorithm>
@@ -19,6 +21,24 @@ constexpr char kResetMessage[] = "既読情報が一致しませんので、既�
 
 // A stored file larger than this is not a read-state file.
 constexpr long kMaxFileSize = 64L << 20;
+
+constexpr char kFolder[] = "sys\\";
+
+// The file's path on disk, or nothing (logged by the file access) when the
+// name cannot be joined to the installation folder.
+bool StateFilePath(const CFileAccess& files, std::string_view name, std::string& host)
+{
+    std::string path;
+    if (!files.MakeInstallFilePath(std::string(kFolder) + std::string(name), path))
+        return false;
+    const auto found = platform::FindHostPath(path);
+    if (!found) {
+        EngineLog().Printf("CReadState %s has no form on this disk", path.c_str());
+        return false;
+    }
+    host = *found;
+    return true;
+}
 
 bool IsTrackedName(std::string_view name)
 {
@@ -190,6 +210,21 @@ int CReadState::Load(const std::string& path)
         return 1;
     }
     return LoadBytes(bytes.data(), bytes.size());
+}
+
+int CReadState::Load(const CFileAccess& files, std::string_view name)
+{
+    std::string host;
+    return StateFilePath(files, name, host) ? Load(host) : 1;
+}
+
+int CReadState::Save(const CFileAccess& files, std::string_view name) const
+{
+    if (!m_built)
+        return Save(std::string(name));   // logs and leaves the file alone
+    files.CreateInstallFolder(kFolder);
+    std::string host;
+    return StateFilePath(files, name, host) ? Save(host) : 1;
 }
 
 std::vector<unsigned char> CReadState::SaveBytes() const

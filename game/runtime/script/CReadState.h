@@ -16,6 +16,7 @@
 #include <vector>
 
 class CArchive;
+class CFileAccess;
 
 struct ReadStateEntry {
     std::vector<uint8_t> pageFlags;     // one per <KW>, 1 = read
@@ -51,6 +52,10 @@ public:
     // and 0 after a count mismatch (the table then stays all unread).
     int Load(const std::string& path);
     int Save(const std::string& path) const;
+    // kidoku.dat by name in the folder "sys\" of the installation (which
+    // Save creates when it is missing).
+    int Load(const CFileAccess& files, std::string_view name);
+    int Save(const CFileAccess& files, std::string_view name) const;
     int LoadBytes(const unsigned char* data, std::size_t size);
     std::vector<unsigned char> SaveBytes() const;
 
