@@ -1,0 +1,12 @@
+// What the processor offers, from CPUID.
+#pragma once
+
+namespace platform {
+
+// CPUID leaf 1, EDX bit 23.
+bool CpuHasMmx() noexcept;
+// SSE2 is part of x86-64; AVX2 is asked of the processor once.
+bool CpuHasSse2() noexcept;
+bool CpuHasAvx2() noexcept;
+
+}  // namespace platform
