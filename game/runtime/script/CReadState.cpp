@@ -3,6 +3,7 @@
 #include "engine/archive/CArchive.h"
 #include "engine/util/CLogFile.h"
 #include "game/runtime/files/CFileAccess.h"
+#include "game/runtime/log/CErrorLog.h"
 #include "game/runtime/script/ArchiveFileReader.h"
 #include "platform/file/FilePath.h"
 #include "platform/text/ShiftJis.h"
@@ -16,8 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr char kResetMessage[] = "既読情報が一致しませんので、既読情報を初期化します";
 
 // A stored file larger than this is not a read-state file.
 constexpr long kMaxFileSize = 64L << 20;
@@ -93,11 +92,6 @@ private:
 };
 
 } // namespace
-
-CReadState::CReadState()
-    : m_report([](const std::string& line) { EngineLog().Printf("%s", line.c_str()); })
-{
-}
 
 bool CReadState::ReadScript(std::string_view name, std::string& text) const
 {
@@ -177,7 +171,10 @@ int CReadState::LoadBytes(const unsigned char* data, std::size_t size)
         return 0;
     }
     if (count != static_cast<uint32_t>(m_entries.size())) {
-        m_report(kResetMessage);
+        if (m_errorLog)
+            m_errorLog->Report(CErrorLog::kReadStateMismatch);
+        else
+            EngineLog().Printf("CReadState::Load %s", CErrorLog::kReadStateMismatch);
         return 0;
     }
     for (ReadStateEntry& entry : m_entries) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CArchive;
+class CErrorLog;
 class CFileAccess;
 
 struct ReadStateEntry {
@@ -34,12 +35,11 @@ public:
 
     // Reads a named file of the script archive; 1 or 0.
     using ScriptReader = std::function<int(const std::string& name, std::string& out)>;
-    // Where the reset message goes (the game error log).
-    using Reporter = std::function<void(const std::string& line)>;
+    CReadState() = default;
 
-    CReadState();
-
-    void SetReporter(Reporter report) { m_report = std::move(report); }
+    // The game error log, which receives the reset message; without one it
+    // goes to the engine log.
+    void SetErrorLog(CErrorLog* log) { m_errorLog = log; }
 
     // Builds the table from the scripts named in directory order; 0 with an
     // empty table when none is tracked. The reader stays for the counters.
@@ -93,7 +93,7 @@ private:
     int32_t m_page = 0;
     int32_t m_choice = 0;
     ScriptReader m_readScript;
-    Reporter m_report;
+    CErrorLog* m_errorLog = nullptr;
     CScriptText m_tokens;
     std::string m_text;
     std::string m_token;

@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {"c.txt", "<SltAdd 0,x,y><SltAdd 1,x,y>"},
     };
     CReadState table;
-    table.SetReporter([](const std::string&) {});
     table.Build({"a.txt", "b.txt", "c.txt"}, [](const std::string& name, std::string& out) {
         out = scripts.at(name);
         return 1;
