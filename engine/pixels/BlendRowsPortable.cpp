@@ -9,6 +9,12 @@
 
 namespace pixelrows {
 
+void AlphaProductPortable(uint8_t* out, const uint8_t* p, int alpha, int pixels)
+{
+    for (int i = 0; i < pixels; ++i)
+        out[i] = static_cast<uint8_t>(std::min<uint32_t>(blend::AlphaProduct(p[i], static_cast<uint32_t>(alpha)), 255));
+}
+
 void AlphaMmx32Portable(uint8_t* d, const uint8_t* s, const uint8_t* a, int pixels)
 {
     const int pairs = pixels / 2;

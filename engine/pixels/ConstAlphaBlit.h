@@ -37,8 +37,7 @@ void ConstAlphaBlit(const BlitRect& r, const CAlphaPlane& plane, int constAlpha,
                 T::Store(d + 2 * x, blend::Word16(T::Load(s + 2 * x), T::Load(d + 2 * x), blend::AlphaProduct(p[x], a),
                                                   T::kRedMask, T::kGreenMask, T::kBlueMask));
         } else {
-            for (int x = 0; x < r.width; ++x)
-                alpha[x] = static_cast<std::uint8_t>(std::min<std::uint32_t>(blend::AlphaProduct(p[x], a), 255));
+            k.alphaProduct(alpha.data(), p, constAlpha, r.width);
             if constexpr (T::kBytes == 4)
                 (mmx ? k.alphaMmx32 : k.alphaTable32)(d, s, alpha.data(), r.width);
             else if (mmx)
