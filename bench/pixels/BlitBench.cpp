@@ -222,7 +222,10 @@ void BM_ZoomAlphaBlt(benchmark::State& state)
         dst->ZoomAlphaBlt(0, 0, src.get(), scale);
     Frames(state);
 }
-BENCHMARK(BM_ZoomAlphaBlt)->Args({0, 1536})->Args({1, 1536})->Args({2, 1536})->Args({0, 512})->Args({1, 512})->Args({2, 512});
+BENCHMARK(BM_ZoomAlphaBlt)
+    ->Args({0, 1536})->Args({1, 1536})->Args({2, 1536})
+    ->Args({0, 512})->Args({1, 512})->Args({2, 512})
+    ->Args({2, 600});
 
 void BM_ZoomBitBltAlpha(benchmark::State& state)
 {
@@ -247,7 +250,7 @@ void BM_PixmanBilinearOver(benchmark::State& state)
         op.Run();
     Frames(state);
 }
-BENCHMARK(BM_PixmanBilinearOver)->Arg(1536)->Arg(512);
+BENCHMARK(BM_PixmanBilinearOver)->Arg(1536)->Arg(512)->Arg(600);
 
 // ------------------------------------------------------------- mask blend
 

@@ -65,6 +65,10 @@ struct Kernels {
     // of 4-byte pixels stays. A non-null plane gets the alpha added, saturating.
     void (*zoomV)(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1,
                   const uint8_t* top, int fy, int constAlpha, int count, int bpp);
+    // Both passes at once for a row where fy is 0 and only left samples
+    // weigh (Bilinear then returns the top-left sample itself).
+    void (*zoomPoint)(uint8_t* dst, uint8_t* plane, const uint8_t* row, const uint8_t* alpha,
+                      const int32_t* left, int constAlpha, int count, int bpp);
 };
 
 enum class SimdLevel { Portable = 0, Sse2 = 1, Avx2 = 2 };
@@ -92,5 +96,7 @@ void ZoomHPortable(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t
                    const ZoomColumns& cols, int count, int bpp);
 void ZoomVPortable(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1,
                    const uint8_t* top, int fy, int constAlpha, int count, int bpp);
+void ZoomPointPortable(uint8_t* dst, uint8_t* plane, const uint8_t* row, const uint8_t* alpha,
+                       const int32_t* left, int constAlpha, int count, int bpp);
 
 }  // namespace pixelrows

@@ -12,7 +12,7 @@ const Kernels* KernelsFor(SimdLevel level)
 {
     static const Kernels portable{AlphaProductPortable, AlphaMmx32Portable, AlphaTable32Portable, BlendMmxPortable,
                                   BlendTablePortable, MaskMmx32Portable, MaskTable32Portable,
-                                  ZoomHPortable, ZoomVPortable};
+                                  ZoomHPortable, ZoomVPortable, ZoomPointPortable};
     return level == SimdLevel::Portable ? &portable : nullptr;
 }
 

@@ -102,4 +102,21 @@ void ZoomVPortable(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_
     }
 }
 
+void ZoomPointPortable(uint8_t* dst, uint8_t* plane, const uint8_t* row, const uint8_t* alpha,
+                       const int32_t* left, int constAlpha, int count, int bpp)
+{
+    for (int i = 0; i < count; ++i, dst += bpp) {
+        const int c = left[i];
+        const int a = alpha[c];
+        if (a == 0)
+            continue;
+        const int weight = constAlpha ? std::min<int>(blend::AlphaProduct(a, constAlpha), 255) : a;
+        const uint8_t* s = row + bpp * c;
+        for (int k = 0; k < 3; ++k)
+            dst[k] = static_cast<uint8_t>(TableBlend(dst[k], s[k], weight));
+        if (plane)
+            plane[i] = static_cast<uint8_t>(std::min(plane[i] + a, 255));
+    }
+}
+
 }  // namespace pixelrows

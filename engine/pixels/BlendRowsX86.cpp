@@ -371,6 +371,49 @@ void ZoomVSse2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h
                   count - i, 4);
 }
 
+void ZoomPointSse2(uint8_t* dst, uint8_t* plane, const uint8_t* row, const uint8_t* alpha, const int32_t* left,
+                   int constAlpha, int count, int bpp)
+{
+    if (bpp != 4) {
+        ZoomPointPortable(dst, plane, row, alpha, left, constAlpha, count, bpp);
+        return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k1 = _mm_set1_epi16(static_cast<short>(constAlpha + 1));
+    const __m128i keep4th = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const uint32_t a0 = alpha[left[i]], a1 = alpha[left[i + 1]], a2 = alpha[left[i + 2]], a3 = alpha[left[i + 3]];
+        const uint32_t tw = a0 | (a1 << 8) | (a2 << 16) | (a3 << 24);
+        if (tw == 0)
+            continue;
+        const __m128i sv = _mm_set_epi32(static_cast<int>(Load32(row + 4 * left[i + 3])),
+                                         static_cast<int>(Load32(row + 4 * left[i + 2])),
+                                         static_cast<int>(Load32(row + 4 * left[i + 1])),
+                                         static_cast<int>(Load32(row + 4 * left[i])));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i));
+        const __m128i av = SpreadAlpha4(tw);
+        __m128i alo = _mm_unpacklo_epi8(av, zero), ahi = _mm_unpackhi_epi8(av, zero);
+        if (constAlpha) {
+            alo = ProductLanes(alo, k1);
+            ahi = ProductLanes(ahi, k1);
+        }
+        const __m128i rlo = TableLanes(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), alo);
+        const __m128i rhi = TableLanes(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), ahi);
+        __m128i r = Select(keep4th, dv, _mm_packus_epi16(rlo, rhi));
+        r = Select(_mm_cmpeq_epi32(av, zero), dv, r);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), r);
+        if (plane) {
+            const uint32_t a4[4] = {a0, a1, a2, a3};
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t v = plane[i + k] + a4[k];
+                plane[i + k] = static_cast<uint8_t>(v > 255 ? 255 : v);
+            }
+        }
+    }
+    ZoomPointPortable(dst + 4 * i, plane ? plane + i : nullptr, row, alpha, left + i, constAlpha, count - i, 4);
+}
+
 // ---------------------------------------------------------------- AVX2
 
 #define AVX2 __attribute__((target("avx2")))
@@ -665,6 +708,50 @@ AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8
               count - i, 4);
 }
 
+AVX2 void ZoomPointAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* row, const uint8_t* alpha, const int32_t* left,
+                        int constAlpha, int count, int bpp)
+{
+    if (bpp != 4) {
+        ZoomPointPortable(dst, plane, row, alpha, left, constAlpha, count, bpp);
+        return;
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k1 = _mm256_set1_epi16(static_cast<short>(constAlpha + 1));
+    const __m256i keep4th = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t tw = 0;
+        for (int k = 0; k < 8; ++k)
+            tw |= static_cast<uint64_t>(alpha[left[i + k]]) << (8 * k);
+        if (tw == 0)
+            continue;
+        const __m256i sv = _mm256_setr_epi32(
+            static_cast<int>(Load32(row + 4 * left[i])), static_cast<int>(Load32(row + 4 * left[i + 1])),
+            static_cast<int>(Load32(row + 4 * left[i + 2])), static_cast<int>(Load32(row + 4 * left[i + 3])),
+            static_cast<int>(Load32(row + 4 * left[i + 4])), static_cast<int>(Load32(row + 4 * left[i + 5])),
+            static_cast<int>(Load32(row + 4 * left[i + 6])), static_cast<int>(Load32(row + 4 * left[i + 7])));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * i));
+        const __m256i av = Spread8(tw);
+        __m256i alo = _mm256_unpacklo_epi8(av, zero), ahi = _mm256_unpackhi_epi8(av, zero);
+        if (constAlpha) {
+            alo = ProductLanes256(alo, k1);
+            ahi = ProductLanes256(ahi, k1);
+        }
+        const __m256i rlo = TableLanes256(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero), alo);
+        const __m256i rhi = TableLanes256(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero), ahi);
+        __m256i r = Select256(keep4th, dv, _mm256_packus_epi16(rlo, rhi));
+        r = Select256(_mm256_cmpeq_epi32(av, zero), dv, r);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), r);
+        if (plane) {
+            for (int k = 0; k < 8; ++k) {
+                const uint32_t v = plane[i + k] + ((tw >> (8 * k)) & 255);
+                plane[i + k] = static_cast<uint8_t>(v > 255 ? 255 : v);
+            }
+        }
+    }
+    ZoomPointSse2(dst + 4 * i, plane ? plane + i : nullptr, row, alpha, left + i, constAlpha, count - i, 4);
+}
+
 #undef AVX2
 
 }  // namespace
@@ -672,12 +759,12 @@ AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8
 const Kernels* KernelsFor(SimdLevel level)
 {
     static const Kernels sse2{AlphaProductSse2, AlphaMmx32Sse2, AlphaTable32Sse2, BlendMmxSse2, BlendTableSse2,
-                              Mask32Sse2<true>, Mask32Sse2<false>, ZoomHSse2, ZoomVSse2};
+                              Mask32Sse2<true>, Mask32Sse2<false>, ZoomHSse2, ZoomVSse2, ZoomPointSse2};
     static const Kernels avx2{AlphaProductSse2, AlphaMmx32Avx2, AlphaTable32Avx2, BlendMmxAvx2, BlendTableAvx2,
-                              Mask32Avx2<true>, Mask32Avx2<false>, ZoomHAvx2, ZoomVAvx2};
+                              Mask32Avx2<true>, Mask32Avx2<false>, ZoomHAvx2, ZoomVAvx2, ZoomPointAvx2};
     static const Kernels portable{AlphaProductPortable, AlphaMmx32Portable, AlphaTable32Portable, BlendMmxPortable,
                                   BlendTablePortable, MaskMmx32Portable, MaskTable32Portable,
-                                  ZoomHPortable, ZoomVPortable};
+                                  ZoomHPortable, ZoomVPortable, ZoomPointPortable};
     switch (level) {
     case SimdLevel::Portable: return &portable;
     case SimdLevel::Sse2: return &sse2;

@@ -162,8 +162,6 @@ void ZoomBytes(const ZoomTarget& t, const ZoomSource& s, const ZoomWalk& walk, c
         const int r1 = std::min(r + 1, s.lastRow);
         const int fy = (v >> 8) & 255;
         // At fy = 0 the lower row weighs nothing: its pass is not needed.
-        const int s0 = pass(r, -1);
-        const int s1 = fy == 0 ? s0 : pass(r1, s0);
         if (j + 1 < t.height) {
             const std::uint32_t next = v + walk.ystep;
             const int nr = std::min(static_cast<int>(next >> 16), s.lastRow);
@@ -172,6 +170,14 @@ void ZoomBytes(const ZoomTarget& t, const ZoomSource& s, const ZoomWalk& walk, c
             if (((next >> 8) & 255) != 0 && nr + 1 <= s.lastRow && nr + 1 != r1)
                 prefetch(nr + 1);
         }
+        if (fy == 0 && cols.allLeft && !mode.lighten) {
+            std::uint8_t* d0 = t.bits + static_cast<std::ptrdiff_t>(t.dy + j) * t.pitch + static_cast<std::ptrdiff_t>(t.dx) * bpp;
+            k.zoomPoint(d0, PlaneRow(t, t.dy + j), s.bits + static_cast<std::ptrdiff_t>(r) * s.pitch, alpha.Row(r),
+                        view.left, mode.constAlpha, t.width, bpp);
+            continue;
+        }
+        const int s0 = pass(r, -1);
+        const int s1 = fy == 0 ? s0 : pass(r1, s0);
         std::uint8_t* d = t.bits + static_cast<std::ptrdiff_t>(t.dy + j) * t.pitch + static_cast<std::ptrdiff_t>(t.dx) * bpp;
         if (!mode.lighten) {
             k.zoomV(d, PlaneRow(t, t.dy + j), h[s0].data(), h[s1].data(), top[s0].data(), fy, mode.constAlpha,

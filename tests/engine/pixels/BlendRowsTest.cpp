@@ -227,6 +227,14 @@ TEST(BlendRows, ZoomPassesGiveTheBilinearSampleAndTableBlend)
                     }
                     ASSERT_EQ(got, want);
                     ASSERT_EQ(gotPlane, wantPlane);
+                    if (fy == 0 && allLeft) {
+                        // The one-pass form of such rows gives the same bytes.
+                        auto point = d0, pointPlane = p0;
+                        k.zoomPoint(point.data(), constAlpha ? nullptr : pointPlane.data(), r0.data(), a0.data(),
+                                    left.data(), constAlpha, count, bpp);
+                        ASSERT_EQ(point, want);
+                        ASSERT_EQ(pointPlane, wantPlane);
+                    }
                 }
     }
 }
