@@ -14,7 +14,8 @@
 //
 // The byte formats run as two passes through the row kernels (one
 // horizontal pass per source row, shared by the destination rows that
-// sample it), which give Bilinear's bytes exactly.
+// sample it), which give Bilinear's bytes exactly; a row whose fractions
+// are all 0 samples only top-left pixels and goes in one pass.
 #pragma once
 
 #include "engine/graphics/CAlphaPlane.h"
@@ -151,17 +152,16 @@ void ZoomBytes(const ZoomTarget& t, const ZoomSource& s, const ZoomWalk& walk, c
     auto prefetch = [&](int r) {
         const std::uint8_t* p = s.bits + static_cast<std::ptrdiff_t>(r) * s.pitch + firstByte;
         for (std::ptrdiff_t b = 0; b < rowBytes; b += 64)
-            __builtin_prefetch(p + b);
+            __builtin_prefetch(p + b, 0, 1);
         const std::uint8_t* a = alpha.Row(r) + view.first;
         for (std::ptrdiff_t b = 0; b < rowBytes / bpp; b += 64)
-            __builtin_prefetch(a + b);
+            __builtin_prefetch(a + b, 0, 1);
     };
     std::uint32_t v = walk.v0;
     for (int j = 0; j < t.height; ++j, v += walk.ystep) {
         const int r = std::min(static_cast<int>(v >> 16), s.lastRow);
         const int r1 = std::min(r + 1, s.lastRow);
         const int fy = (v >> 8) & 255;
-        // At fy = 0 the lower row weighs nothing: its pass is not needed.
         if (j + 1 < t.height) {
             const std::uint32_t next = v + walk.ystep;
             const int nr = std::min(static_cast<int>(next >> 16), s.lastRow);
@@ -170,15 +170,15 @@ void ZoomBytes(const ZoomTarget& t, const ZoomSource& s, const ZoomWalk& walk, c
             if (((next >> 8) & 255) != 0 && nr + 1 <= s.lastRow && nr + 1 != r1)
                 prefetch(nr + 1);
         }
+        std::uint8_t* d = t.bits + static_cast<std::ptrdiff_t>(t.dy + j) * t.pitch + static_cast<std::ptrdiff_t>(t.dx) * bpp;
         if (fy == 0 && cols.allLeft && !mode.lighten) {
-            std::uint8_t* d0 = t.bits + static_cast<std::ptrdiff_t>(t.dy + j) * t.pitch + static_cast<std::ptrdiff_t>(t.dx) * bpp;
-            k.zoomPoint(d0, PlaneRow(t, t.dy + j), s.bits + static_cast<std::ptrdiff_t>(r) * s.pitch, alpha.Row(r),
+            k.zoomPoint(d, PlaneRow(t, t.dy + j), s.bits + static_cast<std::ptrdiff_t>(r) * s.pitch, alpha.Row(r),
                         view.left, mode.constAlpha, t.width, bpp);
             continue;
         }
+        // At fy = 0 the lower row weighs nothing: its pass is not needed.
         const int s0 = pass(r, -1);
         const int s1 = fy == 0 ? s0 : pass(r1, s0);
-        std::uint8_t* d = t.bits + static_cast<std::ptrdiff_t>(t.dy + j) * t.pitch + static_cast<std::ptrdiff_t>(t.dx) * bpp;
         if (!mode.lighten) {
             k.zoomV(d, PlaneRow(t, t.dy + j), h[s0].data(), h[s1].data(), top[s0].data(), fy, mode.constAlpha,
                     t.width, bpp);
