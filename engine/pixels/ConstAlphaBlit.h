@@ -23,9 +23,11 @@ template <class T>
 void ConstAlphaBlit(const BlitRect& r, const CAlphaPlane& plane, int constAlpha, bool mmx)
 {
     const bool covered = PlaneCovers(plane, r);
-    const std::vector<std::uint8_t> opaque(covered ? 0 : static_cast<std::size_t>(r.width), 255);
-    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(r.width));
-    std::vector<std::uint8_t> scratch;
+    // Text is drawn a character at a time: keep the rows between calls.
+    thread_local std::vector<std::uint8_t> opaque, alpha, scratch;
+    if (!covered)
+        opaque.assign(static_cast<std::size_t>(r.width), 255);
+    alpha.resize(static_cast<std::size_t>(r.width));
     const pixelrows::Kernels& k = pixelrows::ActiveKernels();
     const std::uint32_t a = static_cast<std::uint32_t>(constAlpha);
     for (int j = 0; j < r.height; ++j) {
