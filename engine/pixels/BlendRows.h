@@ -1,10 +1,10 @@
-#pragma once
 // Row kernels of the alpha, blend, mask and zoom blits. Each kernel works on
 // plain row pointers, so the surface operations only walk rows and pick a
 // kernel; the kernels come in a portable form and in SSE2 and AVX2 forms that
 // give the very same bytes: for every product x of two bytes, x / 255 rounded
 // down is (x + 1 + (x >> 8)) >> 8 and also ((x + 1) * 257) >> 16, so the
 // tables' values come out of 16-bit lanes exactly.
+#pragma once
 
 #include <cstdint>
 
