@@ -28,6 +28,9 @@ int CReceiverList::Add(CMessageReceiver* receiver)
     }
     if (receiver->m_pList || m_count >= kMaxReceivers)
         return 0;
+    // A request left over from before the registration would drop the new
+    // entry at the next purge.
+    receiver->m_bRemoveRequest = 0;
     m_receivers.push_back(receiver);
     receiver->m_pList = this;
     ++m_count;

@@ -25,8 +25,9 @@ public:
     CReceiverList(const CReceiverList&) = delete;
     CReceiverList& operator=(const CReceiverList&) = delete;
 
-    // 1 registered, or already registered (a pending removal is then
-    // withdrawn and the receiver keeps its place); 0 when the list already
+    // 1 registered (at the end, with no removal pending), or already
+    // registered (a pending removal is then withdrawn and the receiver keeps
+    // its place); 0 when the list already
     // holds 256 receivers or the receiver belongs to another list.
     int Add(CMessageReceiver* receiver);
     LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -9,10 +9,7 @@
 #include "platform/display/PixelFormat.h"
 #include "platform/text/ShiftJis.h"
 
-#if __has_include("engine/archive/CArchive.h")
 #include "engine/archive/CArchive.h"
-#define MORIHA2_HAVE_ARCHIVE 1
-#endif
 
 #include <cstdio>
 #include <cstring>
@@ -129,7 +126,8 @@ bool ReadWholeFile(std::string_view name, std::vector<std::uint8_t>& out)
 
 CDIB::CDIB()
 {
-    SetName("none");
+    CMessageReceiver::SetName("CDIB");
+    SetPictureName("none");
     g_bMmx = 0;
     if (g_mmxOverride >= 0)
         g_bMmx = g_mmxOverride;
@@ -147,7 +145,7 @@ void CDIB::SetMmxOverride(int value)
 
 LRESULT CDIB::OnMessage(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
-void CDIB::SetName(const char* name)
+void CDIB::SetPictureName(const char* name)
 {
     std::memset(m_name, 0, sizeof m_name);
     const std::string_view cut = sjis::CutAtBoundary(name ? name : "", kNameSize - 1);
@@ -255,26 +253,21 @@ int CDIB::Read(const char* name, CArchive* archive)
             return 1;
         const int result = LoadBmp(file.data(), 0, file.size());
         if (result == 0)
-            SetName(std::string(BaseName(name)).c_str());
+            SetPictureName(std::string(BaseName(name)).c_str());
         return result;
     }
-#ifdef MORIHA2_HAVE_ARCHIVE
     std::uint32_t size = 0;
-    if (!archive->GetFileSize(name, &size) || size == 0)
+    if (!archive->GetFileSize(name, size) || size == 0)
         return 1;
     file.assign(size, 0);
-    if (!archive->Read(name, file.data()))
+    if (!archive->Read(name, file.data(), file.size()))
         return 1;
     const int result = LoadBmp(file.data(), 0, file.size());
     if (result == 0)
-        SetName(name);
+        SetPictureName(name);
     if (result == 3)
         EngineLog().Printf("CDIB::Readで無効なフォーマットのファイル %s", name);
     return result;
-#else
-    EngineLog().Printf("CDIB::Read no archive reader for %s", name);
-    return 1;
-#endif
 }
 
 int CDIB::ReleaseDib()

@@ -8,6 +8,7 @@
 // which copies and the glyph renderer reach them.
 #pragma once
 
+#include "engine/core/CMessageReceiver.h"
 #include "engine/graphics/CAlphaPlane.h"
 #include "engine/graphics/Clipping.h"
 #include "platform/display/PixelView.h"
@@ -25,7 +26,7 @@ class CDirectDrawSurface;
 // paths, else their table paths.
 extern int g_bMmx;
 
-class CDIB {
+class CDIB : public CMessageReceiver {
 public:
     static constexpr std::size_t kNameSize = 256;
 
@@ -36,7 +37,7 @@ public:
 
     // Window messages; WM_PAINT needs nothing of a DIB here (the back
     // surface is what reaches the screen). Always 0.
-    virtual LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // A whole BMP file in memory (24-bit, 24-bit followed by an alpha block,
     // or 32-bit). 0 loaded; 1 pixels already exist or no memory; 3 not a
     // picture this reader takes, or damaged (logged). The bytes are only read.
@@ -58,6 +59,7 @@ public:
 
     std::uint8_t* GetBits() const { return m_bits; }
     platform::PixelView GetDC() const { return m_dc; }
+    // The picture's name (the receiver's own name is CMessageReceiver::GetName).
     const char* GetName() const { return m_name; }
     int HasAlpha() const { return m_hasAlpha; }
     int GetWidth() const { return m_width; }
@@ -116,7 +118,7 @@ protected:
     // Allocates width x (height + 2) rows and sets the sizes, the context
     // and the row table; false without memory.
     bool MakeSection(int width, int height);
-    void SetName(const char* name);
+    void SetPictureName(const char* name);
 
     int m_hasAlpha = 0;
     CAlphaPlane m_alphaPlane;

@@ -37,7 +37,7 @@ constexpr int kMaxVisibleHeight = 32767 - kSpareRows;
 
 }  // namespace
 
-CDirectDrawSurface::CDirectDrawSurface() = default;
+CDirectDrawSurface::CDirectDrawSurface() { CMessageReceiver::SetName("CDirectDrawSurface"); }
 
 CDirectDrawSurface::~CDirectDrawSurface() { m_surface.reset(); }
 

@@ -89,14 +89,6 @@ inline void KeyRow32(std::uint8_t* d, const std::uint8_t* s, int width) noexcept
         const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * x + 16));
         const __m128i k0 = _mm_cmpeq_epi32(_mm_and_si128(s0, mask), key);
         const __m128i k1 = _mm_cmpeq_epi32(_mm_and_si128(s1, mask), key);
-        const int any = _mm_movemask_epi8(_mm_or_si128(k0, k1));
-        if (any == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x), s0);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x + 16), s1);
-            continue;
-        }
-        if (_mm_movemask_epi8(_mm_and_si128(k0, k1)) == 0xFFFF)
-            continue;
         const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * x));
         const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * x + 16));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * x),
@@ -120,14 +112,8 @@ inline void KeyRow16(std::uint8_t* d, const std::uint8_t* s, int width, std::uin
     for (; x + 8 <= width; x += 8) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * x));
         const __m128i k = _mm_cmpeq_epi16(sv, key);
-        const int bits = _mm_movemask_epi8(k);
-        if (bits == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x), sv);
-        } else if (bits != 0xFFFF) {
-            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * x));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x),
-                             _mm_or_si128(_mm_and_si128(k, dv), _mm_andnot_si128(k, sv)));
-        }
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x), _mm_or_si128(_mm_and_si128(k, dv), _mm_andnot_si128(k, sv)));
     }
     for (; x < width; ++x) {
         std::uint16_t v;

@@ -19,9 +19,18 @@ using LRESULT = std::intptr_t;
 
 namespace platform {
 class Window;
-}
-// A window handle is a pointer to our own window object.
+class Menu;
+class Icon;
+class Cursor;
+} // namespace platform
+// Handles are pointers to our own objects.
 using HWND = platform::Window*;
+using HMENU = platform::Menu*;
+using HICON = platform::Icon*;
+using HCURSOR = platform::Cursor*;
+using HINSTANCE = void*;
+
+using WNDPROC = LRESULT (*)(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 struct RECT {
     std::int32_t left = 0;
@@ -53,3 +62,51 @@ constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi)
 {
     return static_cast<WPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
 }
+
+// One queued window message.
+struct MSG {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    DWORD time = 0;
+    POINT pt;
+};
+
+struct WNDCLASSA {
+    UINT style = 0;
+    WNDPROC lpfnWndProc = nullptr;
+    std::int32_t cbClsExtra = 0;
+    std::int32_t cbWndExtra = 0;
+    HINSTANCE hInstance = nullptr;
+    HICON hIcon = nullptr;
+    HCURSOR hCursor = nullptr;
+    void* hbrBackground = nullptr;
+    const char* lpszMenuName = nullptr;
+    const char* lpszClassName = nullptr;
+};
+
+// lParam of WM_NCCREATE and WM_CREATE.
+struct CREATESTRUCTA {
+    void* lpCreateParams = nullptr;
+    HINSTANCE hInstance = nullptr;
+    HMENU hMenu = nullptr;
+    HWND hwndParent = nullptr;
+    std::int32_t cy = 0;
+    std::int32_t cx = 0;
+    std::int32_t y = 0;
+    std::int32_t x = 0;
+    DWORD style = 0;
+    const char* lpszName = nullptr;
+    const char* lpszClass = nullptr;
+    DWORD dwExStyle = 0;
+};
+
+// lParam of WM_GETMINMAXINFO.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};

@@ -151,6 +151,15 @@ TEST_F(ReceiverListTest, RemovalAndReRegistrationBetweenDispatchesKeepsTheOrder)
     EXPECT_THAT(Send(2), ElementsAre("b:2", "a:2")) << "once purged, it registers at the end";
 }
 
+TEST_F(ReceiverListTest, ARequestMadeBeforeRegistrationIsForgotten)
+{
+    ScriptedReceiver early("early", log);
+    early.SetRemoveRequest(1);
+    EXPECT_EQ(list.Add(&early), 1);
+    EXPECT_THAT(Send(1), ElementsAre("early:1"));
+    EXPECT_THAT(Send(2), ElementsAre("early:2"));
+}
+
 TEST_F(ReceiverListTest, ReceiversAddedByAHandlerAreReachedInTheSameDispatch)
 {
     ScriptedReceiver& a = Make("a");
@@ -289,8 +298,8 @@ TEST(ReceiverListThreads, RegistrationFromAnotherThreadDuringDispatches)
 {
     std::vector<std::string> log;
     CReceiverList list;
-    ScriptedReceiver main("main", log);
-    list.Add(&main);
+    ScriptedReceiver first("first", log);
+    list.Add(&first);
     std::vector<std::unique_ptr<ScriptedReceiver>> added;
     std::vector<std::string> otherLog;
     for (int i = 0; i < 200; ++i)

@@ -1,0 +1,48 @@
+// Files and folders named by game paths (CP932, '\' separators), found on
+// disk through FindHostPath.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string_view>
+
+namespace platform {
+
+// A file open for reading. Reads are positioned, so one object can serve
+// scattered reads without a shared file position.
+class ReadOnlyFile {
+public:
+    ReadOnlyFile() = default;
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    bool Open(std::string_view cp932Path);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // The file's size in bytes when it was opened.
+    std::uint64_t Size() const { return m_size; }
+    // Reads exactly size bytes at offset; false on a short read or error.
+    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const;
+
+private:
+    int m_fd = -1;
+    std::uint64_t m_size = 0;
+};
+
+// Creates a folder; an existing folder is no error.
+bool CreateFolder(std::string_view cp932Path);
+
+// True when a file can be opened for reading.
+bool CanOpenForRead(std::string_view cp932Path);
+
+// The file's status record as far as the game uses it.
+struct FileStatus {
+    std::uint64_t size = 0;
+    std::time_t modifyTime = 0;
+};
+bool GetFileStatus(std::string_view cp932Path, FileStatus& status);
+
+} // namespace platform

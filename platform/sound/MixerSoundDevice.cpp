@@ -1,0 +1,105 @@
+#include "platform/sound/MixerSoundDevice.h"
+
+namespace platform {
+
+namespace {
+
+// The primary buffer: only its format can be set; nothing plays from it.
+class PrimarySoundBuffer final : public SoundBuffer {
+public:
+    explicit PrimarySoundBuffer(std::shared_ptr<WAVEFORMATEX> format) : m_format(std::move(format)) {}
+
+    HRESULT GetStatus(DWORD* status) override
+    {
+        if (!status)
+            return DSERR_INVALIDPARAM;
+        *status = 0;
+        return DS_OK;
+    }
+    HRESULT Play(DWORD, DWORD, DWORD) override { return DSERR_INVALIDCALL; }
+    HRESULT Stop() override { return DSERR_INVALIDCALL; }
+    HRESULT SetCurrentPosition(DWORD) override { return DSERR_INVALIDCALL; }
+    HRESULT GetCurrentPosition(DWORD*, DWORD*) override { return DSERR_INVALIDCALL; }
+    HRESULT Lock(DWORD, DWORD, void**, DWORD*, void**, DWORD*, DWORD) override { return DSERR_INVALIDCALL; }
+    HRESULT Unlock(void*, DWORD, void*, DWORD) override { return DSERR_INVALIDCALL; }
+    HRESULT SetVolume(LONG) override { return DSERR_CONTROLUNAVAIL; }
+    HRESULT GetVolume(LONG*) override { return DSERR_CONTROLUNAVAIL; }
+    HRESULT SetPan(LONG) override { return DSERR_CONTROLUNAVAIL; }
+    HRESULT GetPan(LONG*) override { return DSERR_CONTROLUNAVAIL; }
+    HRESULT SetFormat(const WAVEFORMATEX* format) override
+    {
+        const HRESULT hr = MixerSoundDevice::CheckPrimaryFormat(format);
+        if (SUCCEEDED(hr))
+            *m_format = *format;
+        return hr;
+    }
+    HRESULT GetFormat(WAVEFORMATEX* format) override
+    {
+        if (!format)
+            return DSERR_INVALIDPARAM;
+        *format = *m_format;
+        return DS_OK;
+    }
+    HRESULT Restore() override { return DS_OK; }
+    DWORD Release() override
+    {
+        delete this;
+        return 0;
+    }
+
+private:
+    std::shared_ptr<WAVEFORMATEX> m_format;
+};
+
+} // namespace
+
+MixerSoundDevice::MixerSoundDevice(std::shared_ptr<SoundMixer> mixer, std::unique_ptr<SdlAudioOutput> output)
+    : m_mixer(std::move(mixer)),
+      m_output(std::move(output)),
+      m_primaryFormat(std::make_shared<WAVEFORMATEX>(MakePcm16Format(2, SoundMixer::kDefaultRate)))
+{
+}
+
+MixerSoundDevice::~MixerSoundDevice() = default;
+
+DWORD MixerSoundDevice::Release()
+{
+    delete this;
+    return 0;
+}
+
+HRESULT MixerSoundDevice::SetCooperativeLevel(HWND, DWORD level)
+{
+    return level >= DSSCL_NORMAL && level <= 3 ? DS_OK : DSERR_INVALIDPARAM;
+}
+
+HRESULT MixerSoundDevice::CheckPrimaryFormat(const WAVEFORMATEX* f)
+{
+    if (!f)
+        return DSERR_INVALIDPARAM;
+    if (f->wFormatTag != WAVE_FORMAT_PCM || f->nChannels < 1 || f->nChannels > 2 ||
+        (f->wBitsPerSample != 8 && f->wBitsPerSample != 16))
+        return DSERR_BADFORMAT;
+    if (f->nBlockAlign != f->nChannels * f->wBitsPerSample / 8 ||
+        f->nAvgBytesPerSec != f->nBlockAlign * f->nSamplesPerSec)
+        return DSERR_INVALIDPARAM;
+    if (f->nSamplesPerSec < DSBFREQUENCY_MIN || f->nSamplesPerSec > DSBFREQUENCY_MAX)
+        return DSERR_BADFORMAT;
+    return DS_OK;
+}
+
+HRESULT MixerSoundDevice::CreateSoundBuffer(const DSBUFFERDESC* desc, SoundBuffer** buffer, void*)
+{
+    if (!desc || !buffer)
+        return DSERR_INVALIDPARAM;
+    *buffer = nullptr;
+    if (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) {
+        if (desc->dwBufferBytes != 0 || desc->lpwfxFormat)
+            return DSERR_INVALIDPARAM;
+        *buffer = new PrimarySoundBuffer(m_primaryFormat);
+        return DS_OK;
+    }
+    return m_mixer->CreateBuffer(*desc, buffer);
+}
+
+} // namespace platform

@@ -1,0 +1,193 @@
+#include "SoundTestSupport.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include <mpg123.h>
+#include <vorbis/vorbisfile.h>
+
+namespace soundtest {
+
+namespace {
+
+struct Memory {
+    const Bytes* bytes;
+    std::size_t pos;
+};
+
+size_t ReadMem(void* ptr, size_t size, size_t count, void* src)
+{
+    auto* m = static_cast<Memory*>(src);
+    const size_t want = size * count;
+    const size_t left = m->bytes->size() - m->pos;
+    const size_t n = want < left ? want : left;
+    std::memcpy(ptr, m->bytes->data() + m->pos, n);
+    m->pos += n;
+    return size ? n / size : 0;
+}
+
+int SeekMem(void* src, ogg_int64_t off, int whence)
+{
+    auto* m = static_cast<Memory*>(src);
+    std::int64_t p = off;
+    if (whence == SEEK_CUR)
+        p += static_cast<std::int64_t>(m->pos);
+    else if (whence == SEEK_END)
+        p += static_cast<std::int64_t>(m->bytes->size());
+    if (p < 0)
+        return -1;
+    m->pos = static_cast<std::size_t>(p);
+    return 0;
+}
+
+long TellMem(void* src)
+{
+    return static_cast<long>(static_cast<Memory*>(src)->pos);
+}
+
+Bytes DecodeOgg(const Bytes& file, std::int64_t from)
+{
+    Bytes out;
+    Memory m{&file, 0};
+    OggVorbis_File vf;
+    ov_callbacks cb{&ReadMem, &SeekMem, nullptr, &TellMem};
+    if (ov_open_callbacks(&m, &vf, nullptr, 0, cb) < 0)
+        return out;
+    if (from >= 0)
+        ov_pcm_seek(&vf, from);
+    char buf[4096];
+    int bs = 0;
+    for (;;) {
+        const long n = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &bs);
+        if (n == 0)
+            break;
+        if (n > 0)
+            out.insert(out.end(), buf, buf + n);
+    }
+    ov_clear(&vf);
+    return out;
+}
+
+OggFixture MakeOgg(int channels, int rate, const std::vector<tools::ToneSegment>& segments)
+{
+    OggFixture f;
+    f.channels = channels;
+    f.rate = rate;
+    f.file = tools::EncodeOgg(tools::MakeTone16(rate, channels, segments), channels, rate);
+    f.reference = DecodeOgg(f.file, -1);
+    return f;
+}
+
+} // namespace
+
+Bytes DecodeOggDirect(const Bytes& file)
+{
+    return DecodeOgg(file, -1);
+}
+
+Bytes DecodeOggDirectFrom(const Bytes& file, std::int64_t sample)
+{
+    return DecodeOgg(file, sample);
+}
+
+const OggFixture& ShortMonoOgg()
+{
+    static const OggFixture f = MakeOgg(1, 22050, {tools::Tone(440, 0.3, 22050)});
+    return f;
+}
+
+const OggFixture& StepStereoOgg()
+{
+    static const OggFixture f = [] {
+        std::vector<tools::ToneSegment> s;
+        const double pitches[] = {440, 660, 880, 550, 440, 880};
+        for (int i = 0; i < 5; ++i)
+            s.push_back(tools::Tone(pitches[i], 0.25, 44100));
+        s.push_back(tools::Tone(pitches[5], 0.05, 44100));
+        return MakeOgg(2, 44100, s);
+    }();
+    return f;
+}
+
+const OggFixture& TwoToneOgg()
+{
+    static const OggFixture f = MakeOgg(2, 44100, {tools::Tone(440, 2.0, 44100), tools::Tone(880, 1.0, 44100)});
+    return f;
+}
+
+const OggFixture& EmptyOgg()
+{
+    static const OggFixture f = MakeOgg(2, 44100, {});
+    return f;
+}
+
+Bytes DecodeMp3Direct(const Bytes& file, long* rate, int* channels)
+{
+    Bytes out;
+    mpg123_init();
+    int err = 0;
+    mpg123_handle* mh = mpg123_new(nullptr, &err);
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
+    mpg123_open_feed(mh);
+    mpg123_feed(mh, file.data(), file.size());
+    unsigned char buf[16384];
+    for (;;) {
+        size_t got = 0;
+        const int r = mpg123_read(mh, buf, sizeof buf, &got);
+        out.insert(out.end(), buf, buf + got);
+        if (r != MPG123_OK && r != MPG123_NEW_FORMAT)
+            break;
+    }
+    long rt = 0;
+    int ch = 0;
+    int enc = 0;
+    mpg123_getformat(mh, &rt, &ch, &enc);
+    if (rate)
+        *rate = rt;
+    if (channels)
+        *channels = ch;
+    mpg123_delete(mh);
+    return out;
+}
+
+double DominantFrequency(const Bytes& pcm16, int channels, int rate, std::size_t firstFrame, std::size_t frames,
+                         const std::vector<double>& candidates)
+{
+    double best = 0;
+    double bestPower = -1;
+    for (double f : candidates) {
+        const double w = 2.0 * std::numbers::pi * f / rate;
+        const double coeff = 2.0 * std::cos(w);
+        double s1 = 0;
+        double s2 = 0;
+        for (std::size_t i = 0; i < frames; ++i) {
+            const std::size_t at = ((firstFrame + i) * static_cast<std::size_t>(channels)) * 2;
+            if (at + 1 >= pcm16.size())
+                break;
+            const auto v = static_cast<std::int16_t>(pcm16[at] | (pcm16[at + 1] << 8));
+            const double s0 = v + coeff * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+        if (power > bestPower) {
+            bestPower = power;
+            best = f;
+        }
+    }
+    return best;
+}
+
+double Rms(const Bytes& pcm16, std::size_t firstSample, std::size_t samples)
+{
+    double sum = 0;
+    std::size_t n = 0;
+    for (std::size_t i = firstSample; i < firstSample + samples && 2 * i + 1 < pcm16.size(); ++i, ++n) {
+        const auto v = static_cast<std::int16_t>(pcm16[2 * i] | (pcm16[2 * i + 1] << 8));
+        sum += static_cast<double>(v) * v;
+    }
+    return n ? std::sqrt(sum / n) : 0.0;
+}
+
+} // namespace soundtest

@@ -1,0 +1,199 @@
+#include "game/runtime/files/CFileAccess.h"
+#include "platform/msgbox/MessageBox.h"
+#include "tools/archive/ArcWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes FromString(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+class FileAccessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/moriha2-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        m_files.SetInstallPath(m_dir + "\\");
+        m_files.SetReportSink([this](std::string_view text, std::string_view detail) {
+            m_reports.emplace_back(std::string(text), std::string(detail));
+        });
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string Pack(const std::string& file, const std::vector<tools::ArcEntry>& entries, const char* key,
+                     bool packed = true)
+    {
+        const auto bytes = tools::BuildArchive(entries, {packed, key});
+        EXPECT_TRUE(bytes);
+        const std::string path = m_dir + "/" + file;
+        EXPECT_TRUE(tools::WriteFileBytes(path, *bytes));
+        return path;
+    }
+
+    // Scripts, data and system archives present; pictures and sounds not.
+    void OpenGameArchives()
+    {
+        std::array<std::string, kArchiveCount> paths;
+        for (int i = 0; i < kArchiveCount; ++i)
+            paths[static_cast<std::size_t>(i)] = m_dir + "/" + kArchives[i].file;
+        tools::ArcEntry wide("wide.bin", FromString("0123456789" + std::string(40, '-')));
+        wide.stored = 40; // an unpacked entry that claims more than its size
+        wide.size = 4;
+        Pack("msg.arc", {{"main.txt", FromString("script")}, wide}, kDataArchiveKey, false);
+        tools::ArcEntry cut("cut.txt", FromString("a packed file whose stream ends early"));
+        Bytes stream = tools::LzssPack(cut.data);
+        stream.resize(stream.size() / 2);
+        cut.storedBytes = stream;
+        Pack("dat.arc", {{"variable.csv", FromString("v,1")}, cut}, kDataArchiveKey);
+        Pack("system.arc", {{"system2.lib", FromString("lib")}}, kSystemArchiveKey);
+        m_files.SetReloadArchiveSink([this](CArchive* a) { m_reload = a; });
+        platform::ScopedMessageBoxSink sink([this](const std::string&, const std::string& t) { m_boxes.push_back(t); });
+        EXPECT_EQ(m_files.OpenArchives(paths), 1);
+    }
+
+    std::string m_dir;
+    CFileAccess m_files;
+    std::vector<std::pair<std::string, std::string>> m_reports;
+    std::vector<std::string> m_boxes;
+    CArchive* m_reload = nullptr;
+};
+
+TEST_F(FileAccessTest, MissingArchivesAreShownLoggedAndPassedOver)
+{
+    OpenGameArchives();
+    const std::string gra = m_dir + "/gra.arc";
+    ASSERT_EQ(m_boxes.size(), 3u); // gra, snd, snd2
+    EXPECT_EQ(m_boxes[0], gra + "ファイルが見当たりません\n");
+    ASSERT_EQ(m_reports.size(), 3u);
+    EXPECT_EQ(m_reports[0], std::make_pair(std::string("[×]アーカイブデータがありませんでした"), gra));
+    EXPECT_EQ(m_reload, m_files.GetArchive(kArchivePicture));
+    EXPECT_EQ(m_files.GetArchive(kArchiveSystem)->GetCache().GetLimit(), 0u) << "the cache is switched off";
+}
+
+TEST_F(FileAccessTest, ReadFile)
+{
+    OpenGameArchives();
+    m_reports.clear();
+    struct Row {
+        const char* what;
+        std::string name;
+        int index;
+        int result;
+        std::string contents;    // when read
+        std::string report;      // "" when none
+    };
+    const std::string sizeText = "[×]ファイルのサイズが取得できませんでした";
+    const std::string readText = "[×]ファイルがアーカイブファイル内に見つかりませんでした";
+    const Row rows[] = {
+        {"present", "MAIN.TXT", kArchiveScript, 1, "script", ""},
+        {"in the system archive", "system2.lib", kArchiveSystem, 1, "lib", ""},
+        {"absent from archive 5", "none.lib", kArchiveSystem, 0, "", sizeText},
+        {"from a missing archive", "bg.bmp", kArchivePicture, 0, "", sizeText},
+        {"no such archive", "main.txt", 9, 0, "", sizeText},
+        {"a name far too long", std::string(259, 'm'), kArchiveScript, 0, "", sizeText},
+        {"stored bytes beyond the size", "wide.bin", kArchiveScript, 1, "0123", ""},
+        {"a stream ending early", "cut.txt", kArchiveData, 0, "", readText},
+    };
+    for (const Row& r : rows) {
+        m_reports.clear();
+        BufferHolder holder;
+        AllocBuffer(holder, 8);
+        holder[0] = 'Z';
+        std::uint32_t size = 1234;
+        const int result = m_files.ReadFile(r.name, r.index, holder, size);
+        EXPECT_EQ(result, r.result) << r.what;
+        if (result) {
+            EXPECT_EQ(size, r.contents.size()) << r.what;
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(holder.get()), size), r.contents) << r.what;
+            EXPECT_EQ(holder[size], 0) << "a NUL follows the bytes";
+        }
+        if (r.report.empty()) {
+            EXPECT_TRUE(m_reports.empty()) << r.what;
+        } else {
+            ASSERT_EQ(m_reports.size(), 1u) << r.what;
+            EXPECT_EQ(m_reports[0].first, r.report) << r.what;
+            EXPECT_EQ(m_reports[0].second, r.name) << r.what;
+            // The old buffer is freed first; a failed size leaves none, a
+            // failed read leaves the new one for the caller to free.
+            if (r.report == sizeText)
+                EXPECT_FALSE(holder) << r.what;
+            else
+                EXPECT_TRUE(holder && holder[0] != 'Z') << r.what;
+        }
+    }
+    EXPECT_EQ(m_files.GetFileSize("main.txt", kArchiveScript), 6u);
+    EXPECT_EQ(m_files.GetFileSize("main.txt", kArchiveData), 0u);
+}
+
+TEST_F(FileAccessTest, SystemArchiveNeedsItsOwnKey)
+{
+    std::array<std::string, kArchiveCount> paths;
+    paths[kArchiveSystem] = Pack("system.arc", {{"system2.lib", FromString("lib")}}, kDataArchiveKey);
+    platform::ScopedMessageBoxSink quiet([](const std::string&, const std::string&) {});
+    m_files.OpenArchives(paths);
+    EXPECT_EQ(m_files.GetFileSize("system2.lib", kArchiveSystem), 0u);
+}
+
+TEST_F(FileAccessTest, InstallFolderPaths)
+{
+    std::string path;
+    ASSERT_EQ(m_files.MakeInstallFilePath("movie\\op.bmp", path), 1);
+    EXPECT_EQ(path, m_dir + "\\movie\\op.bmp");
+    m_reports.clear();
+    for (const char* bad : {"..\\..\\etc\\passwd", "\\etc\\passwd", "/etc/passwd", "C:\\x", "movie\\..\\..\\x"}) {
+        path = "unchanged";
+        EXPECT_EQ(m_files.MakeInstallFilePath(bad, path), 0) << bad;
+        EXPECT_EQ(path, "unchanged") << bad;
+    }
+    EXPECT_EQ(m_reports.size(), 5u);
+    EXPECT_EQ(m_files.MakeInstallFilePath(std::string(300, 'x'), path), 0) << "never cut to fit";
+
+    EXPECT_EQ(m_files.CreateInstallFolder("save\\"), 1);
+    EXPECT_EQ(m_files.CreateInstallFolder("save\\"), 1);
+    EXPECT_TRUE(fs::is_directory(m_dir + "/save"));
+
+    EXPECT_EQ(m_files.CheckMovieIni(), 1);
+    std::ofstream(m_dir + "/movie.ini").close(); // empty: its contents do not matter
+    EXPECT_EQ(m_files.CheckMovieIni(), 0);
+}
+
+TEST_F(FileAccessTest, ArchiveDate)
+{
+    OpenGameArchives();
+    // Fix the archive's time, reopen it, and read the date in UTC.
+    const char* oldTz = std::getenv("TZ");
+    const std::string savedTz = oldTz ? oldTz : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const std::string path = m_dir + "/msg.arc";
+    const std::time_t when = 1205499900; // 2008-03-14 13:05 UTC, a Friday
+    struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    m_files.OpenArchive(kArchiveScript, path, kDataArchiveKey);
+
+    std::string date;
+    EXPECT_EQ(m_files.GetArchiveDate(kArchiveScript, date), 1);
+    EXPECT_EQ(date, "2008/ 3/14(金) 13:05");
+    EXPECT_EQ(m_files.GetArchiveDate(kArchivePicture, date), 0);
+    EXPECT_EQ(date, "ファイル実行");
+
+    if (oldTz)
+        setenv("TZ", savedTz.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#include "tools/archive/ArcCommand.h"
+#include "tools/archive/ArcWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr char kKey[] = "Kq7#z";
+
+class ArcCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/moriha2-arc-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    int Run(std::vector<std::string> args)
+    {
+        std::ostringstream out, err;
+        const int status = tools::RunArcCommand(args, out, err);
+        m_out = out.str();
+        m_err = err.str();
+        return status;
+    }
+
+    static void WriteHost(const fs::path& p, const Bytes& b)
+    {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    static Bytes ReadHost(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::string m_dir;
+    std::string m_out, m_err;
+};
+
+TEST_F(ArcCommandTest, PackListExtractRoundTrip)
+{
+    // A picture-sized file, a Japanese name (UTF-8 on disk, CP932 in the
+    // index) and a small text.
+    Bytes picture(800 * 600 * 3);
+    std::mt19937 rng(3);
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<std::uint8_t>(((i / 3) % 800) / 4 + (rng() % 8 == 0 ? 1 : 0));
+    const std::string japanese = reinterpret_cast<const char*>(u8"イベントＣＧリスト.csv");
+    const fs::path src = fs::path(m_dir) / "src";
+    WriteHost(src / "bg01.bmp", picture);
+    WriteHost(src / japanese, Bytes{'c', 's', 'v', '\r', '\n'});
+    WriteHost(src / "main.txt", Bytes{'h', 'i'});
+
+    for (bool stored : {false, true}) {
+        const std::string arc = m_dir + (stored ? "/stored.arc" : "/packed.arc");
+        std::vector<std::string> pack = {"pack", "--key", kKey, arc, src.string()};
+        if (stored)
+            pack.insert(pack.begin() + 1, "--stored");
+        ASSERT_EQ(Run(pack), 0) << m_err;
+
+        ASSERT_EQ(Run({"list", "--key", kKey, arc}), 0) << m_err;
+        EXPECT_NE(m_out.find(stored ? "stored, 3 entries" : "packed, 3 entries"), std::string::npos) << m_out;
+        EXPECT_NE(m_out.find(japanese + "\t5\t"), std::string::npos) << m_out;
+
+        const fs::path out = fs::path(m_dir) / (stored ? "out-stored" : "out-packed");
+        ASSERT_EQ(Run({"extract", "--key", kKey, arc, out.string()}), 0) << m_err;
+        EXPECT_EQ(ReadHost(out / "bg01.bmp"), picture);
+        EXPECT_EQ(ReadHost(out / japanese), (Bytes{'c', 's', 'v', '\r', '\n'}));
+        EXPECT_EQ(ReadHost(out / "main.txt"), (Bytes{'h', 'i'}));
+        if (!stored) {
+            EXPECT_LT(fs::file_size(arc), picture.size() / 2) << "packing finds the picture's repeats";
+        }
+    }
+
+    // One named file, found without regard to case.
+    const fs::path one = fs::path(m_dir) / "one";
+    ASSERT_EQ(Run({"extract", "--key", kKey, m_dir + "/packed.arc", one.string(), "MAIN.TXT"}), 0) << m_err;
+    EXPECT_TRUE(fs::exists(one / "main.txt"));
+    EXPECT_FALSE(fs::exists(one / "bg01.bmp"));
+}
+
+TEST_F(ArcCommandTest, PackFromAListAndRefuseEmptyFiles)
+{
+    WriteHost(fs::path(m_dir) / "a.txt", Bytes{'a'});
+    WriteHost(fs::path(m_dir) / "empty.txt", Bytes{});
+    std::ofstream(m_dir + "/list") << m_dir << "/a.txt\n";
+    ASSERT_EQ(Run({"pack", "--key", kKey, m_dir + "/l.arc", "@" + m_dir + "/list"}), 0) << m_err;
+    EXPECT_NE(m_out.find("1 files"), std::string::npos);
+
+    EXPECT_EQ(Run({"pack", m_dir + "/e.arc", m_dir + "/empty.txt"}), 1);
+    EXPECT_NE(m_err.find("empty"), std::string::npos);
+    EXPECT_EQ(Run({"pack", m_dir + "/x.arc", m_dir + "/none"}), 1);
+    EXPECT_EQ(Run({"frobnicate"}), 2);
+}
+
+TEST_F(ArcCommandTest, ExtractRefusesNamesThatLeaveTheFolder)
+{
+    const auto bytes = tools::BuildArchive({{"..\\evil.txt", Bytes{'x'}}, {"ok.txt", Bytes{'y'}}}, {true, kKey});
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(tools::WriteFileBytes(m_dir + "/evil.arc", *bytes));
+    const fs::path out = fs::path(m_dir) / "deep" / "out";
+    EXPECT_EQ(Run({"extract", "--key", kKey, m_dir + "/evil.arc", out.string()}), 1);
+    EXPECT_NE(m_err.find("unsafe"), std::string::npos);
+    EXPECT_TRUE(fs::exists(out / "ok.txt"));
+    EXPECT_FALSE(fs::exists(fs::path(m_dir) / "deep" / "evil.txt"));
+}
+
+TEST_F(ArcCommandTest, MissingArchiveIsAnError)
+{
+    EXPECT_EQ(Run({"list", m_dir + "/none.arc"}), 1);
+    EXPECT_NE(m_err.find("none.arc"), std::string::npos);
+}
+
+} // namespace
