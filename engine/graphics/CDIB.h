@@ -85,6 +85,24 @@ public:
     // 1 when the sizes differ; else 0 after copying the whole surface in.
     int CopyFromSurface(CDirectDrawSurface& surface);
 
+    // Twins of the CDirectDrawSurface tints, lines, inversion, additive
+    // stretch and rotate-zoom blit on the 24-bit pixels (same arguments).
+    // The tints answer 1 without pixels, else 0; the lines always 0 and
+    // skip the pixels where the plane (or mask) holds 255, one pixel at a
+    // time through PlotBlend / PlotBlendMasked.
+    int ColorBlend(std::uint8_t alpha, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    int ColorBlendRect(int x, int y, int w, int h, std::uint8_t alpha, std::uint8_t red, std::uint8_t green,
+                       std::uint8_t blue);
+    int DrawLine(int x1, int y1, int x2, int y2, std::uint8_t level);
+    int DrawLineMasked(int x1, int y1, int x2, int y2, std::uint8_t level, const CAlphaPlane* mask);
+    void PlotBlend(int x, int y, std::uint8_t level);
+    void PlotBlendMasked(int x, int y, std::uint8_t level, const CAlphaPlane* mask);
+    void NegaPosi();
+    int StretchAddBlt(int x, int y, int w, int h, const CDIB* source);
+    int RotateBlt(int x, int y, const CDIB* source, int sx, int sy, int w, int h, int angle, float zoom);
+    int RotateBltMasked(int x, int y, const CDIB* source, int sx, int sy, int w, int h, int angle, float zoom,
+                        const CAlphaPlane* mask);
+
     // Copies (sx, sy, w, h) of source to (dx, dy), clipped to both: mode 0
     // copies, 2 blends by the source's plane, any other mode skips pure
     // green. Nothing happens when source is this picture.

@@ -114,6 +114,48 @@ public:
     // not be written; 2 no drawing context.
     int SaveBmp(const char* fileName);
 
+    // Tints, lines, tone effects, the additive stretch and the rotate-zoom
+    // blit (engine/pixels/ToneRoutines.cpp, LineRoutines.cpp,
+    // StretchAddBlt.cpp, RotateBlt.cpp). None of them marks anything dirty;
+    // a code-0 surface hands each to its CDIB twin where one exists.
+    //
+    // The whole surface, or the clipped rectangle, tinted towards the
+    // colour at alpha (0 keeps it). 0 done; 1 no pixels (or nothing left).
+    int ColorBlend(std::uint8_t alpha, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    int ColorBlendRect(int x, int y, int w, int h, std::uint8_t alpha, std::uint8_t red, std::uint8_t green,
+                       std::uint8_t blue);
+    // The line brightened by level, both ends drawn, except where this
+    // surface's plane (DrawLineMasked: the mask) holds a non-zero byte.
+    // 0 drawn or missed the surface; 1 no pixels.
+    int DrawLine(int x1, int y1, int x2, int y2, std::uint8_t level);
+    int DrawLineMasked(int x1, int y1, int x2, int y2, std::uint8_t level, const CAlphaPlane* mask);
+    // Every visible pixel's colour inverted.
+    void NegaPosi();
+    // Every visible pixel turned to the grey of its channels' mean. 0 done;
+    // 1 no pixels, and on a code-0 surface (left unchanged).
+    int MonoTone();
+    // Grey noise over the clipped rectangle, one draw of the noise
+    // generator per two pixels. 0 done or nothing left; 1 no pixels.
+    int Noise(int x, int y, int w, int h);
+    // (sx, sy, w, h) of the plane shown as grey at (dx, dy). 0 done (and
+    // on a code-0 surface, unchanged); 1 nothing left or no pixels.
+    int DrawAlphaPlane(int dx, int dy, int w, int h, const CAlphaPlane* plane, int sx, int sy);
+    // The whole source scaled onto (x, y, w, h) and added with saturation;
+    // the masked form keeps the pixels where the mask holds 255. 0 drawn;
+    // 1 this surface has no pixels; 2 the source has none (or another
+    // layout); 3 nothing left after clipping, or w or h not positive.
+    int StretchAddBlt(int x, int y, int w, int h, CDirectDrawSurface* source);
+    int StretchAddBltMasked(int x, int y, int w, int h, CDirectDrawSurface* source, const CAlphaPlane* mask);
+    // (sx, sy, w, h) of source turned by angle (1024 steps a turn) and
+    // scaled by zoom / 1024 about its centre, placed at (x, y), pure green
+    // left out; the masked form keeps the pixels where the mask holds 255.
+    // 0 drawn; 1 zoom below 4; 2 the turned picture lies outside, or the
+    // rectangle misses the source; 3 a surface has no pixels (or the source
+    // another layout).
+    int RotateBlt(int x, int y, CDirectDrawSurface* source, int sx, int sy, int w, int h, int angle, float zoom);
+    int RotateBltMasked(int x, int y, CDirectDrawSurface* source, int sx, int sy, int w, int h, int angle, float zoom,
+                        const CAlphaPlane* mask);
+
     // Copies (sx, sy, w, h) of source to (dx, dy), clipped to both: mode 0
     // copies, mode 2 blends by the source's plane, any other mode skips pure
     // green. 0 done (also for code 0 and unknown codes); 1 a lock failed or
