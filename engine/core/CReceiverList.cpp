@@ -109,3 +109,13 @@ std::size_t CReceiverList::GetCount() const
     CCriticalSectionLock lock(m_lock);
     return m_count;
 }
+
+std::vector<CMessageReceiver*> CReceiverList::GetReceivers() const
+{
+    CCriticalSectionLock lock(m_lock);
+    std::vector<CMessageReceiver*> out;
+    for (CMessageReceiver* r : m_receivers)
+        if (r)
+            out.push_back(r);
+    return out;
+}

@@ -36,6 +36,9 @@ public:
     void Purge();
 
     std::size_t GetCount() const;
+    // The registered receivers in order (those asking for removal included),
+    // for viewers and tests.
+    std::vector<CMessageReceiver*> GetReceivers() const;
 
 private:
     friend class CMessageReceiver;

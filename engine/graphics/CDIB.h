@@ -35,8 +35,8 @@ public:
     CDIB& operator=(const CDIB&) = delete;
     virtual ~CDIB();
 
-    // Window messages; WM_PAINT needs nothing of a DIB here (the back
-    // surface is what reaches the screen). Always 0.
+    // On WM_PAINT the whole picture is shown at (0, 0) of the window
+    // through the window's presenter. Always 0.
     LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // A whole BMP file in memory (24-bit, 24-bit followed by an alpha block,
     // or 32-bit). 0 loaded; 1 pixels already exist or no memory; 3 not a

@@ -1,5 +1,7 @@
 #include "engine/graphics/CDirectDrawSurface.h"
 
+#include "engine/app/CDirectDrawManager.h"
+#include "engine/app/CMAVApp.h"
 #include "engine/pixels/AlphaBlit.h"
 #include "engine/pixels/CopyBlit.h"
 #include "engine/util/CLogFile.h"
@@ -39,7 +41,11 @@ constexpr int kMaxVisibleHeight = 32767 - kSpareRows;
 
 CDirectDrawSurface::CDirectDrawSurface() { CMessageReceiver::SetName("CDirectDrawSurface"); }
 
-CDirectDrawSurface::~CDirectDrawSurface() { m_surface.reset(); }
+CDirectDrawSurface::~CDirectDrawSurface()
+{
+    m_surface.reset();
+    CDirectDrawManager::UnregisterSurface(this);
+}
 
 LRESULT CDirectDrawSurface::OnMessage(HWND, UINT message, WPARAM, LPARAM)
 {
@@ -50,6 +56,8 @@ LRESULT CDirectDrawSurface::OnMessage(HWND, UINT message, WPARAM, LPARAM)
     // The presentation copies what is dirty: after an expose that is everything.
     if (m_backBuffer)
         m_dirty = RECT{0, 0, GetWidth(), GetHeight()};
+    if (CMAVApp* app = GetMAVApp())
+        app->GetDraw().Flip();
     return 0;
 }
 
@@ -107,7 +115,11 @@ int CDirectDrawSurface::CreateSurface(platform::DirectDraw* directDraw, int widt
 
 int CDirectDrawSurface::Create(int width, int height, std::uint32_t caps, int code)
 {
-    return CreateSurface(nullptr, width, height, caps, code) == 0 ? 0 : 1;
+    if (CreateSurface(nullptr, width, height, caps, code) != 0)
+        return 1;
+    CDirectDrawManager::RegisterSurface(this);
+    ClearDirtyRect();
+    return 0;
 }
 
 int CDirectDrawSurface::LoadImageFile(platform::DirectDraw* directDraw, const char* name, std::uint32_t caps, int code,
@@ -164,7 +176,11 @@ int CDirectDrawSurface::LoadImageFile(platform::DirectDraw* directDraw, const ch
 
 int CDirectDrawSurface::Load(const char* name, CArchive* archive, int code)
 {
-    return LoadImageFile(nullptr, name, kCapsSystemMemory, code, archive) == 0 ? 0 : 1;
+    if (LoadImageFile(nullptr, name, kCapsSystemMemory, code, archive) != 0)
+        return 1;
+    CDirectDrawManager::RegisterSurface(this, archive);
+    ClearDirtyRect();
+    return 0;
 }
 
 void CDirectDrawSurface::Attach(std::unique_ptr<platform::DrawSurface> surface, int backSurfaceCode)
@@ -194,6 +210,7 @@ void CDirectDrawSurface::Release()
     m_alphaPlane.Free();
     m_fileName.clear();
     ReleaseSurface();
+    CDirectDrawManager::UnregisterSurface(this);
 }
 
 void CDirectDrawSurface::ReleaseSurface()

@@ -42,18 +42,22 @@ pixels::BlendRect MakeBlendRect(const BlitRecord& rec, std::uint8_t* dst, std::p
 RECT* CDIB::BlendBlt(RECT* out, const CDIB* a, int ax, int ay, int w, int h, const CDIB* b, int bx, int by,
                      int alpha)
 {
+    RECT ignored;
+    RECT* const result = out;
+    if (!out)
+        out = &ignored;
     *out = RECT{};
     if (!a || !b || !GetBits() || !a->GetBits() || !b->GetBits())
-        return out;
+        return result;
     BlitRecord rec = MakeBlitRecord(ax, ay, w, h, std::min(m_width, a->m_width), std::min(m_height, a->m_height),
                                     bx, by, b->m_width, b->m_height);
     if (!ClipBlt(rec))
-        return out;
+        return result;
     const pixels::BlendRect r =
         MakeBlendRect(rec, GetBits(), m_stride, a->GetBits(), a->m_stride, b->GetBits(), b->m_stride);
     pixels::DibConstBlend(r, std::clamp(alpha, 0, 255), g_bMmx != 0);
     *out = ClippedArea(rec);
-    return out;
+    return result;
 }
 
 RECT* CDirectDrawSurface::BlendBlt(RECT* out, CDirectDrawSurface* a, int ax, int ay, int w, int h,
@@ -62,24 +66,28 @@ RECT* CDirectDrawSurface::BlendBlt(RECT* out, CDirectDrawSurface* a, int ax, int
     const int code = GetPixelFormat();
     if (code == 0)
         return CDIB::BlendBlt(out, a, ax, ay, w, h, b, bx, by, alpha);
+    RECT ignored;
+    RECT* const result = out;
+    if (!out)
+        out = &ignored;
     *out = RECT{};
     if (!a || !b || alpha <= 0)
-        return out;
+        return result;
     if (alpha >= 255) {
         Blt(ax, ay, w, h, b, bx, by, 0);
-        return out;
+        return result;
     }
     if (!pixels::SameLayout(code, a->GetPixelFormat()) || !pixels::SameLayout(code, b->GetPixelFormat()))
-        return out;
+        return result;
     pixels::SurfaceLock aLock(a);
     pixels::SurfaceLock bLock(b);
     pixels::SurfaceLock dstLock(this);
     if (!aLock.Bits() || !bLock.Bits() || !dstLock.Bits())
-        return out;
+        return result;
     BlitRecord rec = MakeBlitRecord(ax, ay, w, h, std::min(GetWidth(), a->GetWidth()),
                                     std::min(GetHeight(), a->GetHeight()), bx, by, b->GetWidth(), b->GetHeight());
     if (!ClipBlt(rec))
-        return out;
+        return result;
     const RECT area = ClippedArea(rec);
     AddDirtyRect(area.left, area.top, area.right, area.bottom);
     const pixels::BlendRect r = MakeBlendRect(rec, dstLock.Bits(), GetPitch(), aLock.Bits(), a->GetPitch(),
@@ -87,5 +95,5 @@ RECT* CDirectDrawSurface::BlendBlt(RECT* out, CDirectDrawSurface* a, int ax, int
     const bool mmx = g_bMmx != 0;
     VisitSurfaceFormat(code, [&](auto t) { pixels::ConstBlend<decltype(t)>(r, alpha, mmx); });
     *out = area;
-    return out;
+    return result;
 }

@@ -1,9 +1,10 @@
-#pragma once
 // Row kernels of the alpha, blend, mask and zoom blits. Each kernel works on
 // plain row pointers, so the surface operations only walk rows and pick a
 // kernel; the kernels come in a portable form and in SSE2 and AVX2 forms that
-// give the very same bytes (the products are divided by 255 exactly with
-// (x + 1 + (x >> 8)) >> 8, which holds for every product of two bytes).
+// give the very same bytes: for every product x of two bytes, x / 255 rounded
+// down is (x + 1 + (x >> 8)) >> 8 and also ((x + 1) * 257) >> 16, so the
+// tables' values come out of 16-bit lanes exactly.
+#pragma once
 
 #include <cstdint>
 
@@ -29,12 +30,18 @@ constexpr int Bilinear(int fx, int fy, int tl, int tr, int bl, int br)
 // in byte 3), so destination rows that share a source row share the pass; the
 // vertical pass combines two such rows with 255 - fy and fy and blends.
 struct ZoomColumns {
-    const int32_t* left;    // source column c of each destination column
-    const int32_t* right;   // min(c + 1, last column): the edge sample repeats
-    const uint8_t* fx;      // 0..255
+    const int32_t* left;      // source column c of each destination column
+    const int32_t* right;     // min(c + 1, last): the edge sample repeats
+    const uint8_t* fx;        // 0..255
+    const uint16_t* weights;  // per column 255 - fx four times, then fx four times
+    int first, last;          // left[0] and the last column the samples may use
+    bool allLeft;             // every fx is 0: only the left samples weigh
+    uint32_t* scratch;        // last - first + 2 entries for the vector passes
 };
 
 struct Kernels {
+    // BitBltAlpha's per-pixel alpha: min(((p + (p != 0)) * (a + (a != 0))) >> 8, 255).
+    void (*alphaProduct)(uint8_t* out, const uint8_t* p, int alpha, int pixels);
     // 8888, one alpha byte per pixel. The MMX form applies the group rule to
     // pixel pairs from the row's start and the table blend to an odd last pixel.
     void (*alphaMmx32)(uint8_t* d, const uint8_t* s, const uint8_t* a, int pixels);
@@ -58,6 +65,10 @@ struct Kernels {
     // of 4-byte pixels stays. A non-null plane gets the alpha added, saturating.
     void (*zoomV)(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1,
                   const uint8_t* top, int fy, int constAlpha, int count, int bpp);
+    // Both passes at once for a row where fy is 0 and only left samples
+    // weigh (Bilinear then returns the top-left sample itself).
+    void (*zoomPoint)(uint8_t* dst, uint8_t* plane, const uint8_t* row, const uint8_t* alpha,
+                      const int32_t* left, int constAlpha, int count, int bpp);
 };
 
 enum class SimdLevel { Portable = 0, Sse2 = 1, Avx2 = 2 };
@@ -74,6 +85,7 @@ const Kernels& ActiveKernels();
 const Kernels* KernelsFor(SimdLevel level);  // null when the build lacks it
 
 // Helpers shared by the kernels for the ends of rows.
+void AlphaProductPortable(uint8_t* out, const uint8_t* p, int alpha, int pixels);
 void AlphaMmx32Portable(uint8_t* d, const uint8_t* s, const uint8_t* a, int pixels);
 void AlphaTable32Portable(uint8_t* d, const uint8_t* s, const uint8_t* a, int pixels);
 void BlendMmxPortable(uint8_t* d, const uint8_t* a, const uint8_t* b, int alpha, int bytes);
@@ -84,5 +96,7 @@ void ZoomHPortable(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t
                    const ZoomColumns& cols, int count, int bpp);
 void ZoomVPortable(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1,
                    const uint8_t* top, int fy, int constAlpha, int count, int bpp);
+void ZoomPointPortable(uint8_t* dst, uint8_t* plane, const uint8_t* row, const uint8_t* alpha,
+                       const int32_t* left, int constAlpha, int count, int bpp);
 
 }  // namespace pixelrows

@@ -10,9 +10,9 @@ namespace pixelrows {
 #if !(defined(__x86_64__) || defined(__i386__))
 const Kernels* KernelsFor(SimdLevel level)
 {
-    static const Kernels portable{AlphaMmx32Portable, AlphaTable32Portable, BlendMmxPortable,
+    static const Kernels portable{AlphaProductPortable, AlphaMmx32Portable, AlphaTable32Portable, BlendMmxPortable,
                                   BlendTablePortable, MaskMmx32Portable, MaskTable32Portable,
-                                  ZoomHPortable, ZoomVPortable};
+                                  ZoomHPortable, ZoomVPortable, ZoomPointPortable};
     return level == SimdLevel::Portable ? &portable : nullptr;
 }
 

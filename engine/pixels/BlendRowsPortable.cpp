@@ -9,6 +9,12 @@
 
 namespace pixelrows {
 
+void AlphaProductPortable(uint8_t* out, const uint8_t* p, int alpha, int pixels)
+{
+    for (int i = 0; i < pixels; ++i)
+        out[i] = static_cast<uint8_t>(std::min<uint32_t>(blend::AlphaProduct(p[i], static_cast<uint32_t>(alpha)), 255));
+}
+
 void AlphaMmx32Portable(uint8_t* d, const uint8_t* s, const uint8_t* a, int pixels)
 {
     const int pairs = pixels / 2;
@@ -93,6 +99,23 @@ void ZoomVPortable(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_
             dst[k] = static_cast<uint8_t>(TableBlend(dst[k], BilinearStep(h0[k], h1[k], fy), weight));
         if (plane)
             plane[i] = static_cast<uint8_t>(std::min(plane[i] + alpha, 255));
+    }
+}
+
+void ZoomPointPortable(uint8_t* dst, uint8_t* plane, const uint8_t* row, const uint8_t* alpha,
+                       const int32_t* left, int constAlpha, int count, int bpp)
+{
+    for (int i = 0; i < count; ++i, dst += bpp) {
+        const int c = left[i];
+        const int a = alpha[c];
+        if (a == 0)
+            continue;
+        const int weight = constAlpha ? std::min<int>(blend::AlphaProduct(a, constAlpha), 255) : a;
+        const uint8_t* s = row + bpp * c;
+        for (int k = 0; k < 3; ++k)
+            dst[k] = static_cast<uint8_t>(TableBlend(dst[k], s[k], weight));
+        if (plane)
+            plane[i] = static_cast<uint8_t>(std::min(plane[i] + a, 255));
     }
 }
 

@@ -30,10 +30,11 @@ inline uint64_t Load64(const uint8_t* p)
 
 // ---------------------------------------------------------------- SSE2
 
+// floor(x * y / 255) as ((x * y + 1) * 257) >> 16.
 inline __m128i Div255Mul(__m128i x, __m128i y)
 {
-    const __m128i t = _mm_mullo_epi16(x, y);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(1)), 8);
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(1));
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
 }
 
 // (d * (255 - a) + s * a) >> 8 in 16-bit lanes.
@@ -59,6 +60,30 @@ inline __m128i SpreadAlpha4(uint32_t a)
 inline __m128i Select(__m128i mask, __m128i yes, __m128i no)
 {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// min(((a + (a != 0)) * k1) >> 8, 255) with k1 = constant alpha + 1 (2..256).
+inline __m128i ProductLanes(__m128i a, __m128i k1)
+{
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i x = _mm_add_epi16(a, _mm_andnot_si128(_mm_cmpeq_epi16(a, _mm_setzero_si128()), one));
+    const __m128i lo = _mm_mullo_epi16(x, k1), hi = _mm_mulhi_epu16(x, k1);
+    const __m128i p = _mm_or_si128(_mm_srli_epi16(lo, 8), _mm_slli_epi16(hi, 8));
+    return _mm_min_epi16(p, _mm_set1_epi16(255));
+}
+
+void AlphaProductSse2(uint8_t* out, const uint8_t* p, int alpha, int pixels)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k1 = _mm_set1_epi16(static_cast<short>(alpha + (alpha != 0)));
+    int i = 0;
+    for (; i + 16 <= pixels; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i lo = ProductLanes(_mm_unpacklo_epi8(v, zero), k1);
+        const __m128i hi = ProductLanes(_mm_unpackhi_epi8(v, zero), k1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+    AlphaProductPortable(out + i, p + i, alpha, pixels - i);
 }
 
 void AlphaMmx32Sse2(uint8_t* d, const uint8_t* s, const uint8_t* a, int pixels)
@@ -176,67 +201,127 @@ void Mask32Sse2(uint8_t* d, const uint8_t* a, const uint8_t* b, const uint8_t* m
         MaskTable32Portable(d + 4 * i, a + 4 * i, b + 4 * i, m + i, pixels - i);
 }
 
-// Sample (blue, green, red of the pixel, alpha in byte 3) of a 4-byte row.
-inline uint32_t Sample32(const uint8_t* row, const uint8_t* alpha, int c)
+// The sampled columns of a source row as 32-bit samples (blue, green, red,
+// alpha in byte 3), one more copy of the last column after them, so that
+// the pair (c, min(c + 1, last)) is one 8-byte load.
+void CombineRow(uint32_t* out, const uint8_t* row, const uint8_t* alpha, const ZoomColumns& cols, int bpp)
 {
-    return (Load32(row + 4 * c) & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha[c]) << 24);
+    const int n = cols.last - cols.first + 1;
+    row += static_cast<ptrdiff_t>(bpp) * cols.first;
+    alpha += cols.first;
+    int i = 0;
+    if (bpp == 4) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * i));
+            __m128i a = _mm_cvtsi32_si128(static_cast<int>(Load32(alpha + i)));
+            a = _mm_unpacklo_epi16(zero, _mm_unpacklo_epi8(zero, a));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_and_si128(px, colour), a));
+        }
+    }
+    for (; i < n; ++i) {
+        const uint8_t* p = row + bpp * i;
+        out[i] = p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(alpha[i]) << 24);
+    }
+    out[n] = out[n - 1];
 }
 
-// Four fractions (one per 32-bit lane), each spread over the lane's bytes.
-inline __m128i SpreadFx4(const uint8_t* fx) { return SpreadAlpha4(Load32(fx)); }
+inline __m128i LoadPair(const uint32_t* comb, int c) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(comb + c)); }
 
-void ZoomHSse2(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* alpha,
-               const ZoomColumns& cols, int count, int bpp)
+// r0 of two columns whose pairs lie in v (one per 64-bit half), 4 lanes each.
+inline __m128i PairSums(__m128i v, const uint16_t* w)
 {
-    if (bpp != 4) {
-        ZoomHPortable(out, top, row, alpha, cols, count, bpp);
-        return;
-    }
     const __m128i zero = _mm_setzero_si128();
-    const __m128i c255 = _mm_set1_epi16(255);
+    __m128i x0 = Div255Mul(_mm_unpacklo_epi8(v, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(w)));
+    __m128i x1 = Div255Mul(_mm_unpackhi_epi8(v, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8)));
+    x0 = _mm_add_epi16(x0, _mm_srli_si128(x0, 8));
+    x1 = _mm_add_epi16(x1, _mm_srli_si128(x1, 8));
+    return _mm_unpacklo_epi64(x0, x1);
+}
+
+// Only left samples weigh: the horizontal pass is the left sample itself.
+// Only left samples weigh: the horizontal pass is the left sample itself,
+// gathered straight from the row.
+template <int Bpp>
+void ZoomHLeftRows(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* alpha, const int32_t* left,
+                   int count)
+{
+    auto sample = [row, alpha](int c) {
+        const uint8_t* p = row + Bpp * static_cast<ptrdiff_t>(c);
+        const uint32_t colour = Bpp == 4 ? Load32(p) & 0x00FFFFFFu : p[0] | (p[1] << 8) | (p[2] << 16);
+        return colour | (static_cast<uint32_t>(alpha[c]) << 24);
+    };
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        const int32_t* l = cols.left + i;
-        const int32_t* r = cols.right + i;
-        const __m128i lv = _mm_set_epi32(static_cast<int>(Sample32(row, alpha, l[3])),
-                                         static_cast<int>(Sample32(row, alpha, l[2])),
-                                         static_cast<int>(Sample32(row, alpha, l[1])),
-                                         static_cast<int>(Sample32(row, alpha, l[0])));
-        const __m128i rv = _mm_set_epi32(static_cast<int>(Sample32(row, alpha, r[3])),
-                                         static_cast<int>(Sample32(row, alpha, r[2])),
-                                         static_cast<int>(Sample32(row, alpha, r[1])),
-                                         static_cast<int>(Sample32(row, alpha, r[0])));
-        const __m128i fv = SpreadFx4(cols.fx + i);
-        const __m128i flo = _mm_unpacklo_epi8(fv, zero), fhi = _mm_unpackhi_epi8(fv, zero);
-        const __m128i lo = _mm_add_epi16(Div255Mul(_mm_unpacklo_epi8(lv, zero), _mm_sub_epi16(c255, flo)),
-                                         Div255Mul(_mm_unpacklo_epi8(rv, zero), flo));
-        const __m128i hi = _mm_add_epi16(Div255Mul(_mm_unpackhi_epi8(lv, zero), _mm_sub_epi16(c255, fhi)),
-                                         Div255Mul(_mm_unpackhi_epi8(rv, zero), fhi));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_packus_epi16(lo, hi));
-        const uint32_t t = _mm_cvtsi128_si32(_mm_srli_epi32(lv, 24)) |
-                           (static_cast<uint32_t>(alpha[l[1]]) << 8) |
-                           (static_cast<uint32_t>(alpha[l[2]]) << 16) |
-                           (static_cast<uint32_t>(alpha[l[3]]) << 24);
+        const uint32_t v0 = sample(left[i]), v1 = sample(left[i + 1]);
+        const uint32_t v2 = sample(left[i + 2]), v3 = sample(left[i + 3]);
+        const __m128i v = _mm_set_epi32(static_cast<int>(v3), static_cast<int>(v2), static_cast<int>(v1),
+                                        static_cast<int>(v0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), v);
+        const uint32_t t = (v0 >> 24) | ((v1 >> 24) << 8) | ((v2 >> 24) << 16) | ((v3 >> 24) << 24);
         std::memcpy(top + i, &t, 4);
     }
-    ZoomColumns rest{cols.left + i, cols.right + i, cols.fx + i};
-    ZoomHPortable(out + 4 * i, top + i, row, alpha, rest, count - i, 4);
+    for (; i < count; ++i) {
+        const uint32_t v = sample(left[i]);
+        std::memcpy(out + 4 * i, &v, 4);
+        top[i] = static_cast<uint8_t>(v >> 24);
+    }
+}
+
+// Only left samples weigh: the horizontal pass is the left sample itself,
+// gathered straight from the row.
+void ZoomHLeft(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* alpha, const ZoomColumns& cols,
+               int count, int bpp)
+{
+    if (bpp == 4)
+        ZoomHLeftRows<4>(out, top, row, alpha, cols.left, count);
+    else
+        ZoomHLeftRows<3>(out, top, row, alpha, cols.left, count);
+}
+
+// The left samples' own alpha (byte 3 of each pair's first half) of four columns.
+inline uint32_t LeftAlpha4(__m128i v01, __m128i v23)
+{
+    const __m128i t01 = _mm_shuffle_epi32(_mm_srli_epi32(v01, 24), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i t23 = _mm_shuffle_epi32(_mm_srli_epi32(v23, 24), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i t = _mm_packs_epi32(_mm_unpacklo_epi64(t01, t23), _mm_setzero_si128());
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(t, t)));
+}
+
+void ZoomHSse2(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* alpha, const ZoomColumns& cols,
+               int count, int bpp)
+{
+    if (cols.allLeft) {
+        ZoomHLeft(out, top, row, alpha, cols, count, bpp);
+        return;
+    }
+    uint32_t* comb = cols.scratch;
+    CombineRow(comb, row, alpha, cols, bpp);
+    const int32_t* left = cols.left;
+    const int first = cols.first;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i v01 = _mm_unpacklo_epi64(LoadPair(comb, left[i] - first), LoadPair(comb, left[i + 1] - first));
+        const __m128i v23 =
+            _mm_unpacklo_epi64(LoadPair(comb, left[i + 2] - first), LoadPair(comb, left[i + 3] - first));
+        const __m128i r = _mm_packus_epi16(PairSums(v01, cols.weights + 8 * i), PairSums(v23, cols.weights + 8 * i + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), r);
+        const uint32_t t = LeftAlpha4(v01, v23);
+        std::memcpy(top + i, &t, 4);
+    }
+    for (; i < count; ++i) {
+        const uint8_t* l = reinterpret_cast<const uint8_t*>(comb + (left[i] - first));
+        for (int k = 0; k < 4; ++k)
+            out[4 * i + k] = static_cast<uint8_t>(BilinearStep(l[k], l[4 + k], cols.fx[i]));
+        top[i] = l[3];
+    }
 }
 
 // Alpha (lane 3 of each pixel) of two pixels' 16-bit lanes spread over the pixel.
 inline __m128i AlphaLanes(__m128i v)
 {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-}
-
-// min(((a + (a != 0)) * k1) >> 8, 255) with k1 = constant alpha + 1 (2..256).
-inline __m128i ProductLanes(__m128i a, __m128i k1)
-{
-    const __m128i one = _mm_set1_epi16(1);
-    const __m128i x = _mm_add_epi16(a, _mm_andnot_si128(_mm_cmpeq_epi16(a, _mm_setzero_si128()), one));
-    const __m128i lo = _mm_mullo_epi16(x, k1), hi = _mm_mulhi_epu16(x, k1);
-    const __m128i p = _mm_or_si128(_mm_srli_epi16(lo, 8), _mm_slli_epi16(hi, 8));
-    return _mm_min_epi16(p, _mm_set1_epi16(255));
 }
 
 void ZoomVSse2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1,
@@ -286,14 +371,57 @@ void ZoomVSse2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h
                   count - i, 4);
 }
 
+void ZoomPointSse2(uint8_t* dst, uint8_t* plane, const uint8_t* row, const uint8_t* alpha, const int32_t* left,
+                   int constAlpha, int count, int bpp)
+{
+    if (bpp != 4) {
+        ZoomPointPortable(dst, plane, row, alpha, left, constAlpha, count, bpp);
+        return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k1 = _mm_set1_epi16(static_cast<short>(constAlpha + 1));
+    const __m128i keep4th = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const uint32_t a0 = alpha[left[i]], a1 = alpha[left[i + 1]], a2 = alpha[left[i + 2]], a3 = alpha[left[i + 3]];
+        const uint32_t tw = a0 | (a1 << 8) | (a2 << 16) | (a3 << 24);
+        if (tw == 0)
+            continue;
+        const __m128i sv = _mm_set_epi32(static_cast<int>(Load32(row + 4 * left[i + 3])),
+                                         static_cast<int>(Load32(row + 4 * left[i + 2])),
+                                         static_cast<int>(Load32(row + 4 * left[i + 1])),
+                                         static_cast<int>(Load32(row + 4 * left[i])));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i));
+        const __m128i av = SpreadAlpha4(tw);
+        __m128i alo = _mm_unpacklo_epi8(av, zero), ahi = _mm_unpackhi_epi8(av, zero);
+        if (constAlpha) {
+            alo = ProductLanes(alo, k1);
+            ahi = ProductLanes(ahi, k1);
+        }
+        const __m128i rlo = TableLanes(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), alo);
+        const __m128i rhi = TableLanes(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), ahi);
+        __m128i r = Select(keep4th, dv, _mm_packus_epi16(rlo, rhi));
+        r = Select(_mm_cmpeq_epi32(av, zero), dv, r);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), r);
+        if (plane) {
+            const uint32_t a4[4] = {a0, a1, a2, a3};
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t v = plane[i + k] + a4[k];
+                plane[i + k] = static_cast<uint8_t>(v > 255 ? 255 : v);
+            }
+        }
+    }
+    ZoomPointPortable(dst + 4 * i, plane ? plane + i : nullptr, row, alpha, left + i, constAlpha, count - i, 4);
+}
+
 // ---------------------------------------------------------------- AVX2
 
 #define AVX2 __attribute__((target("avx2")))
 
 AVX2 inline __m256i Div255Mul256(__m256i x, __m256i y)
 {
-    const __m256i t = _mm256_mullo_epi16(x, y);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(1)), 8);
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(1));
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 
 AVX2 inline __m256i MmxLanes256(__m256i d, __m256i s, __m256i a)
@@ -434,39 +562,82 @@ AVX2 void Mask32Avx2(uint8_t* d, const uint8_t* a, const uint8_t* b, const uint8
     Mask32Sse2<Mmx>(d + 4 * i, a + 4 * i, b + 4 * i, m + i, pixels - i);
 }
 
-AVX2 void ZoomHAvx2(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* alpha,
-                    const ZoomColumns& cols, int count, int bpp)
+// r0 of four columns whose pairs lie in v as [c0, c2 | c1, c3]; the
+// weights of c0, c1 then c2, c3 lie together.
+AVX2 inline __m256i PairSums256(__m256i v, const uint16_t* w)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i x01 = Div255Mul256(_mm256_unpacklo_epi8(v, zero), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w)));
+    __m256i x23 =
+        Div255Mul256(_mm256_unpackhi_epi8(v, zero), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 16)));
+    x01 = _mm256_add_epi16(x01, _mm256_srli_si256(x01, 8));
+    x23 = _mm256_add_epi16(x23, _mm256_srli_si256(x23, 8));
+    return _mm256_unpacklo_epi64(x01, x23);  // [r0, r2 | r1, r3]
+}
+
+AVX2 inline __m256i Pairs4(const uint32_t* comb, const int32_t* left, int first)
+{
+    const __m128i lo = _mm_unpacklo_epi64(LoadPair(comb, left[0] - first), LoadPair(comb, left[2] - first));
+    const __m128i hi = _mm_unpacklo_epi64(LoadPair(comb, left[1] - first), LoadPair(comb, left[3] - first));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+AVX2 void CombineRowAvx2(uint32_t* out, const uint8_t* row, const uint8_t* alpha, const ZoomColumns& cols, int bpp)
 {
     if (bpp != 4) {
-        ZoomHPortable(out, top, row, alpha, cols, count, bpp);
+        CombineRow(out, row, alpha, cols, bpp);
         return;
     }
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i c255 = _mm256_set1_epi16(255);
+    const int n = cols.last - cols.first + 1;
+    row += 4 * static_cast<ptrdiff_t>(cols.first);
+    alpha += cols.first;
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * i));
+        const __m256i a = _mm256_slli_epi32(
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i))), 24);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(_mm256_and_si256(px, colour), a));
+    }
+    for (; i < n; ++i)
+        out[i] = (Load32(row + 4 * i) & 0x00FFFFFFu) | (uint32_t(alpha[i]) << 24);
+    out[n] = out[n - 1];
+}
+
+AVX2 void ZoomHAvx2(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* alpha, const ZoomColumns& cols,
+                    int count, int bpp)
+{
+    if (cols.allLeft) {
+        ZoomHLeft(out, top, row, alpha, cols, count, bpp);
+        return;
+    }
+    uint32_t* comb = cols.scratch;
+    CombineRowAvx2(comb, row, alpha, cols, bpp);
+    const int first = cols.first;
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i pickA = _mm256_setr_epi8(3, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                           3, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i pickB = _mm256_setr_epi8(-1, -1, 3, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                           -1, -1, 3, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        alignas(32) uint32_t ls[8], rs[8];
-        const int32_t* l = cols.left + i;
-        const int32_t* r = cols.right + i;
-        uint64_t t = 0;
-        for (int k = 0; k < 8; ++k) {
-            ls[k] = Sample32(row, alpha, l[k]);
-            rs[k] = Sample32(row, alpha, r[k]);
-            t |= static_cast<uint64_t>(ls[k] >> 24) << (8 * k);
-        }
-        std::memcpy(top + i, &t, 8);
-        const __m256i lv = _mm256_load_si256(reinterpret_cast<const __m256i*>(ls));
-        const __m256i rv = _mm256_load_si256(reinterpret_cast<const __m256i*>(rs));
-        const __m256i fv = Spread8(Load64(cols.fx + i));
-        const __m256i flo = _mm256_unpacklo_epi8(fv, zero), fhi = _mm256_unpackhi_epi8(fv, zero);
-        const __m256i lo = _mm256_add_epi16(Div255Mul256(_mm256_unpacklo_epi8(lv, zero), _mm256_sub_epi16(c255, flo)),
-                                            Div255Mul256(_mm256_unpacklo_epi8(rv, zero), flo));
-        const __m256i hi = _mm256_add_epi16(Div255Mul256(_mm256_unpackhi_epi8(lv, zero), _mm256_sub_epi16(c255, fhi)),
-                                            Div255Mul256(_mm256_unpackhi_epi8(rv, zero), fhi));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), _mm256_packus_epi16(lo, hi));
+        const __m256i pa = Pairs4(comb, cols.left + i, first);
+        const __m256i pb = Pairs4(comb, cols.left + i + 4, first);
+        const __m256i a = PairSums256(pa, cols.weights + 8 * i);
+        const __m256i b = PairSums256(pb, cols.weights + 8 * i + 32);
+        const __m256i r = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), r);
+        // Left alphas: lane 0 holds columns 0, 2, 4, 6 and lane 1 columns 1, 3, 5, 7.
+        const __m256i t = _mm256_or_si256(_mm256_shuffle_epi8(pa, pickA), _mm256_shuffle_epi8(pb, pickB));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(top + i),
+                         _mm_unpacklo_epi8(_mm256_castsi256_si128(t), _mm256_extracti128_si256(t, 1)));
     }
-    ZoomColumns rest{cols.left + i, cols.right + i, cols.fx + i};
-    ZoomHSse2(out + 4 * i, top + i, row, alpha, rest, count - i, 4);
+    for (; i < count; ++i) {
+        const uint8_t* l = reinterpret_cast<const uint8_t*>(comb + (cols.left[i] - first));
+        for (int k = 0; k < 4; ++k)
+            out[4 * i + k] = static_cast<uint8_t>(BilinearStep(l[k], l[4 + k], cols.fx[i]));
+        top[i] = l[3];
+    }
 }
 
 AVX2 inline __m256i AlphaLanes256(__m256i v)
@@ -537,19 +708,63 @@ AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8
               count - i, 4);
 }
 
+AVX2 void ZoomPointAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* row, const uint8_t* alpha, const int32_t* left,
+                        int constAlpha, int count, int bpp)
+{
+    if (bpp != 4) {
+        ZoomPointPortable(dst, plane, row, alpha, left, constAlpha, count, bpp);
+        return;
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k1 = _mm256_set1_epi16(static_cast<short>(constAlpha + 1));
+    const __m256i keep4th = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t tw = 0;
+        for (int k = 0; k < 8; ++k)
+            tw |= static_cast<uint64_t>(alpha[left[i + k]]) << (8 * k);
+        if (tw == 0)
+            continue;
+        const __m256i sv = _mm256_setr_epi32(
+            static_cast<int>(Load32(row + 4 * left[i])), static_cast<int>(Load32(row + 4 * left[i + 1])),
+            static_cast<int>(Load32(row + 4 * left[i + 2])), static_cast<int>(Load32(row + 4 * left[i + 3])),
+            static_cast<int>(Load32(row + 4 * left[i + 4])), static_cast<int>(Load32(row + 4 * left[i + 5])),
+            static_cast<int>(Load32(row + 4 * left[i + 6])), static_cast<int>(Load32(row + 4 * left[i + 7])));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * i));
+        const __m256i av = Spread8(tw);
+        __m256i alo = _mm256_unpacklo_epi8(av, zero), ahi = _mm256_unpackhi_epi8(av, zero);
+        if (constAlpha) {
+            alo = ProductLanes256(alo, k1);
+            ahi = ProductLanes256(ahi, k1);
+        }
+        const __m256i rlo = TableLanes256(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero), alo);
+        const __m256i rhi = TableLanes256(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero), ahi);
+        __m256i r = Select256(keep4th, dv, _mm256_packus_epi16(rlo, rhi));
+        r = Select256(_mm256_cmpeq_epi32(av, zero), dv, r);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), r);
+        if (plane) {
+            for (int k = 0; k < 8; ++k) {
+                const uint32_t v = plane[i + k] + ((tw >> (8 * k)) & 255);
+                plane[i + k] = static_cast<uint8_t>(v > 255 ? 255 : v);
+            }
+        }
+    }
+    ZoomPointSse2(dst + 4 * i, plane ? plane + i : nullptr, row, alpha, left + i, constAlpha, count - i, 4);
+}
+
 #undef AVX2
 
 }  // namespace
 
 const Kernels* KernelsFor(SimdLevel level)
 {
-    static const Kernels sse2{AlphaMmx32Sse2, AlphaTable32Sse2, BlendMmxSse2, BlendTableSse2,
-                              Mask32Sse2<true>, Mask32Sse2<false>, ZoomHSse2, ZoomVSse2};
-    static const Kernels avx2{AlphaMmx32Avx2, AlphaTable32Avx2, BlendMmxAvx2, BlendTableAvx2,
-                              Mask32Avx2<true>, Mask32Avx2<false>, ZoomHAvx2, ZoomVAvx2};
-    static const Kernels portable{AlphaMmx32Portable, AlphaTable32Portable, BlendMmxPortable,
+    static const Kernels sse2{AlphaProductSse2, AlphaMmx32Sse2, AlphaTable32Sse2, BlendMmxSse2, BlendTableSse2,
+                              Mask32Sse2<true>, Mask32Sse2<false>, ZoomHSse2, ZoomVSse2, ZoomPointSse2};
+    static const Kernels avx2{AlphaProductSse2, AlphaMmx32Avx2, AlphaTable32Avx2, BlendMmxAvx2, BlendTableAvx2,
+                              Mask32Avx2<true>, Mask32Avx2<false>, ZoomHAvx2, ZoomVAvx2, ZoomPointAvx2};
+    static const Kernels portable{AlphaProductPortable, AlphaMmx32Portable, AlphaTable32Portable, BlendMmxPortable,
                                   BlendTablePortable, MaskMmx32Portable, MaskTable32Portable,
-                                  ZoomHPortable, ZoomVPortable};
+                                  ZoomHPortable, ZoomVPortable, ZoomPointPortable};
     switch (level) {
     case SimdLevel::Portable: return &portable;
     case SimdLevel::Sse2: return &sse2;

@@ -23,9 +23,11 @@ template <class T>
 void ConstAlphaBlit(const BlitRect& r, const CAlphaPlane& plane, int constAlpha, bool mmx)
 {
     const bool covered = PlaneCovers(plane, r);
-    const std::vector<std::uint8_t> opaque(covered ? 0 : static_cast<std::size_t>(r.width), 255);
-    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(r.width));
-    std::vector<std::uint8_t> scratch;
+    // Text is drawn a character at a time: keep the rows between calls.
+    thread_local std::vector<std::uint8_t> opaque, alpha, scratch;
+    if (!covered)
+        opaque.assign(static_cast<std::size_t>(r.width), 255);
+    alpha.resize(static_cast<std::size_t>(r.width));
     const pixelrows::Kernels& k = pixelrows::ActiveKernels();
     const std::uint32_t a = static_cast<std::uint32_t>(constAlpha);
     for (int j = 0; j < r.height; ++j) {
@@ -37,8 +39,7 @@ void ConstAlphaBlit(const BlitRect& r, const CAlphaPlane& plane, int constAlpha,
                 T::Store(d + 2 * x, blend::Word16(T::Load(s + 2 * x), T::Load(d + 2 * x), blend::AlphaProduct(p[x], a),
                                                   T::kRedMask, T::kGreenMask, T::kBlueMask));
         } else {
-            for (int x = 0; x < r.width; ++x)
-                alpha[x] = static_cast<std::uint8_t>(std::min<std::uint32_t>(blend::AlphaProduct(p[x], a), 255));
+            k.alphaProduct(alpha.data(), p, constAlpha, r.width);
             if constexpr (T::kBytes == 4)
                 (mmx ? k.alphaMmx32 : k.alphaTable32)(d, s, alpha.data(), r.width);
             else if (mmx)

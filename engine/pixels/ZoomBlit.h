@@ -14,7 +14,8 @@
 //
 // The byte formats run as two passes through the row kernels (one
 // horizontal pass per source row, shared by the destination rows that
-// sample it), which give Bilinear's bytes exactly.
+// sample it), which give Bilinear's bytes exactly; a row whose fractions
+// are all 0 samples only top-left pixels and goes in one pass.
 #pragma once
 
 #include "engine/graphics/CAlphaPlane.h"
@@ -60,19 +61,32 @@ namespace zoom_detail {
 struct Columns {
     std::vector<std::int32_t> left, right;
     std::vector<std::uint8_t> fx;
+    std::vector<std::uint16_t> weights;
+    std::vector<std::uint32_t> scratch;
+    int lastColumn;
+    bool allLeft = true;
 
-    Columns(const ZoomWalk& walk, int width, int lastColumn)
-        : left(static_cast<std::size_t>(width)), right(left.size()), fx(left.size())
+    Columns(const ZoomWalk& walk, int width, int last)
+        : left(static_cast<std::size_t>(width)), right(left.size()), fx(left.size()), weights(8 * left.size()),
+          lastColumn(last)
     {
         std::uint32_t u = walk.u0;
         for (int i = 0; i < width; ++i, u += walk.xstep) {
-            const int c = std::min(static_cast<int>(u >> 16), lastColumn);
+            const int c = std::min(static_cast<int>(u >> 16), last);
             left[i] = c;
-            right[i] = std::min(c + 1, lastColumn);
+            right[i] = std::min(c + 1, last);
             fx[i] = static_cast<std::uint8_t>((u >> 8) & 255);
+            allLeft = allLeft && fx[i] == 0;
+            std::fill_n(&weights[8 * i], 4, static_cast<std::uint16_t>(255 - fx[i]));
+            std::fill_n(&weights[8 * i + 4], 4, static_cast<std::uint16_t>(fx[i]));
         }
+        scratch.resize(static_cast<std::size_t>(last - (width ? left[0] : 0)) + 2);
     }
-    pixelrows::ZoomColumns View() const { return {left.data(), right.data(), fx.data()}; }
+    pixelrows::ZoomColumns View()
+    {
+        return {left.data(), right.data(), fx.data(), weights.data(), left.empty() ? 0 : left[0], lastColumn,
+                allLeft, scratch.data()};
+    }
 };
 
 // The source's alpha rows, or one opaque row when it has no plane that covers it.
@@ -111,8 +125,9 @@ template <class T>
 void ZoomBytes(const ZoomTarget& t, const ZoomSource& s, const ZoomWalk& walk, const ZoomMode& mode)
 {
     constexpr int bpp = T::kBytes;
-    const Columns cols(walk, t.width, s.lastColumn);
+    Columns cols(walk, t.width, s.lastColumn);
     const AlphaRows alpha(s);
+    const pixelrows::ZoomColumns view = cols.View();
     const pixelrows::Kernels& k = pixelrows::ActiveKernels();
     const std::size_t n = static_cast<std::size_t>(t.width);
     std::vector<std::uint8_t> h[2] = {std::vector<std::uint8_t>(4 * n), std::vector<std::uint8_t>(4 * n)};
@@ -126,18 +141,44 @@ void ZoomBytes(const ZoomTarget& t, const ZoomSource& s, const ZoomWalk& walk, c
                 return i;
         const int slot = keep == 0 ? 1 : keep == 1 ? 0 : (held[0] == r + 1 ? 1 : 0);
         k.zoomH(h[slot].data(), top[slot].data(), s.bits + static_cast<std::ptrdiff_t>(r) * s.pitch, alpha.Row(r),
-                cols.View(), t.width, bpp);
+                view, t.width, bpp);
         held[slot] = r;
         return slot;
+    };
+    // Source rows come from far caches when the source is large: ask for the
+    // rows of the next destination row while this one is drawn.
+    const std::ptrdiff_t firstByte = static_cast<std::ptrdiff_t>(view.first) * bpp;
+    const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(s.lastColumn - view.first + 2) * bpp;
+    auto prefetch = [&](int r) {
+        const std::uint8_t* p = s.bits + static_cast<std::ptrdiff_t>(r) * s.pitch + firstByte;
+        for (std::ptrdiff_t b = 0; b < rowBytes; b += 64)
+            __builtin_prefetch(p + b, 0, 1);
+        const std::uint8_t* a = alpha.Row(r) + view.first;
+        for (std::ptrdiff_t b = 0; b < rowBytes / bpp; b += 64)
+            __builtin_prefetch(a + b, 0, 1);
     };
     std::uint32_t v = walk.v0;
     for (int j = 0; j < t.height; ++j, v += walk.ystep) {
         const int r = std::min(static_cast<int>(v >> 16), s.lastRow);
         const int r1 = std::min(r + 1, s.lastRow);
         const int fy = (v >> 8) & 255;
-        const int s0 = pass(r, -1);
-        const int s1 = pass(r1, s0);
+        if (j + 1 < t.height) {
+            const std::uint32_t next = v + walk.ystep;
+            const int nr = std::min(static_cast<int>(next >> 16), s.lastRow);
+            if (nr != r && nr != r1)
+                prefetch(nr);
+            if (((next >> 8) & 255) != 0 && nr + 1 <= s.lastRow && nr + 1 != r1)
+                prefetch(nr + 1);
+        }
         std::uint8_t* d = t.bits + static_cast<std::ptrdiff_t>(t.dy + j) * t.pitch + static_cast<std::ptrdiff_t>(t.dx) * bpp;
+        if (fy == 0 && cols.allLeft && !mode.lighten) {
+            k.zoomPoint(d, PlaneRow(t, t.dy + j), s.bits + static_cast<std::ptrdiff_t>(r) * s.pitch, alpha.Row(r),
+                        view.left, mode.constAlpha, t.width, bpp);
+            continue;
+        }
+        // At fy = 0 the lower row weighs nothing: its pass is not needed.
+        const int s0 = pass(r, -1);
+        const int s1 = fy == 0 ? s0 : pass(r1, s0);
         if (!mode.lighten) {
             k.zoomV(d, PlaneRow(t, t.dy + j), h[s0].data(), h[s1].data(), top[s0].data(), fy, mode.constAlpha,
                     t.width, bpp);

@@ -2,6 +2,7 @@
 
 #include "platform/text/ShiftJis.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -70,8 +71,16 @@ void CLogFile::SetMode(int mode) { m_mode = mode; }
 
 std::string CLogFile::GetLast() const { return m_last; }
 
+namespace {
+std::atomic<CLogFile*> g_installedLog{nullptr};
+}
+
 CLogFile& EngineLog()
 {
+    if (CLogFile* installed = g_installedLog.load())
+        return *installed;
     static CLogFile log("errorlog.txt");
     return log;
 }
+
+CLogFile* SetEngineLog(CLogFile* log) { return g_installedLog.exchange(log); }

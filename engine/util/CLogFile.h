@@ -34,5 +34,9 @@ private:
     std::string m_fileName;
 };
 
-// The engine's one log object.
+// The engine's one log object: the engine globals' log while they exist
+// (they install it), else a log of the same kind kept here.
 CLogFile& EngineLog();
+// Installs the log EngineLog answers (null: the one kept here); answers
+// the one installed before.
+CLogFile* SetEngineLog(CLogFile* log);

@@ -6,6 +6,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -19,8 +21,18 @@ void ApplyToWindow(bool full)
     if (!IsWindow(w))
         return;
     w->fullScreen = full;
-    if (w->sdl)
+    if (w->sdl) {
+        // Without a window manager nothing moves and sizes a full-screen
+        // window to cover the screen: do it first (with one, the window
+        // manager's full screen takes over from there).
+        SDL_Rect bounds;
+        if (full && SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w->sdl)), &bounds) == 0) {
+            SDL_SetWindowPosition(w->sdl, bounds.x, bounds.y);
+            SDL_SetWindowSize(w->sdl, bounds.w, bounds.h);
+        }
+        SDL_PumpEvents();
         SDL_SetWindowFullscreen(w->sdl, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
     w->SyncNative();
     w->frameDirty = true;
 }

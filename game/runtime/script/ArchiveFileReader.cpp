@@ -1,6 +1,7 @@
 #include "game/runtime/script/ArchiveFileReader.h"
 
 #include "engine/archive/CArchive.h"
+#include "game/runtime/files/CFileAccess.h"
 
 int ReadArchiveFile(CArchive& archive, const std::string& name, std::string& out)
 {
@@ -16,7 +17,20 @@ int ReadArchiveFile(CArchive& archive, const std::string& name, std::string& out
     return 1;
 }
 
-std::function<int(const std::string&, std::string&)> ArchiveFileReader(CArchive& archive)
+FileBytesReader ArchiveFileReader(CArchive& archive)
 {
     return [&archive](const std::string& name, std::string& out) { return ReadArchiveFile(archive, name, out); };
+}
+
+FileBytesReader FileAccessReader(CFileAccess& files, int archive)
+{
+    return [&files, archive](const std::string& name, std::string& out) {
+        out.clear();
+        BufferHolder holder;
+        std::uint32_t size = 0;
+        if (!files.ReadFile(name, archive, holder, size))
+            return 0;
+        out.assign(reinterpret_cast<const char*>(holder.get()), size);
+        return 1;
+    };
 }

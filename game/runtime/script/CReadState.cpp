@@ -2,7 +2,10 @@
 
 #include "engine/archive/CArchive.h"
 #include "engine/util/CLogFile.h"
+#include "game/runtime/files/CFileAccess.h"
+#include "game/runtime/log/CErrorLog.h"
 #include "game/runtime/script/ArchiveFileReader.h"
+#include "platform/file/FilePath.h"
 #include "platform/text/ShiftJis.h"
 
 #include <algorithm>
@@ -15,10 +18,26 @@
 
 namespace {
 
-constexpr char kResetMessage[] = "既読情報が一致しませんので、既読情報を初期化します";
-
 // A stored file larger than this is not a read-state file.
 constexpr long kMaxFileSize = 64L << 20;
+
+constexpr char kFolder[] = "sys\\";
+
+// The file's path on disk, or nothing (logged by the file access) when the
+// name cannot be joined to the installation folder.
+bool StateFilePath(const CFileAccess& files, std::string_view name, std::string& host)
+{
+    std::string path;
+    if (!files.MakeInstallFilePath(std::string(kFolder) + std::string(name), path))
+        return false;
+    const auto found = platform::FindHostPath(path);
+    if (!found) {
+        EngineLog().Printf("CReadState %s has no form on this disk", path.c_str());
+        return false;
+    }
+    host = *found;
+    return true;
+}
 
 bool IsTrackedName(std::string_view name)
 {
@@ -73,11 +92,6 @@ private:
 };
 
 } // namespace
-
-CReadState::CReadState()
-    : m_report([](const std::string& line) { EngineLog().Printf("%s", line.c_str()); })
-{
-}
 
 bool CReadState::ReadScript(std::string_view name, std::string& text) const
 {
@@ -157,7 +171,10 @@ int CReadState::LoadBytes(const unsigned char* data, std::size_t size)
         return 0;
     }
     if (count != static_cast<uint32_t>(m_entries.size())) {
-        m_report(kResetMessage);
+        if (m_errorLog)
+            m_errorLog->Report(CErrorLog::kReadStateMismatch);
+        else
+            EngineLog().Printf("CReadState::Load %s", CErrorLog::kReadStateMismatch);
         return 0;
     }
     for (ReadStateEntry& entry : m_entries) {
@@ -190,6 +207,21 @@ int CReadState::Load(const std::string& path)
         return 1;
     }
     return LoadBytes(bytes.data(), bytes.size());
+}
+
+int CReadState::Load(const CFileAccess& files, std::string_view name)
+{
+    std::string host;
+    return StateFilePath(files, name, host) ? Load(host) : 1;
+}
+
+int CReadState::Save(const CFileAccess& files, std::string_view name) const
+{
+    if (!m_built)
+        return Save(std::string(name));   // logs and leaves the file alone
+    files.CreateInstallFolder(kFolder);
+    std::string host;
+    return StateFilePath(files, name, host) ? Save(host) : 1;
 }
 
 std::vector<unsigned char> CReadState::SaveBytes() const

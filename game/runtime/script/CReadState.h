@@ -16,6 +16,8 @@
 #include <vector>
 
 class CArchive;
+class CErrorLog;
+class CFileAccess;
 
 struct ReadStateEntry {
     std::vector<uint8_t> pageFlags;     // one per <KW>, 1 = read
@@ -33,12 +35,11 @@ public:
 
     // Reads a named file of the script archive; 1 or 0.
     using ScriptReader = std::function<int(const std::string& name, std::string& out)>;
-    // Where the reset message goes (the game error log).
-    using Reporter = std::function<void(const std::string& line)>;
+    CReadState() = default;
 
-    CReadState();
-
-    void SetReporter(Reporter report) { m_report = std::move(report); }
+    // The game error log, which receives the reset message; without one it
+    // goes to the engine log.
+    void SetErrorLog(CErrorLog* log) { m_errorLog = log; }
 
     // Builds the table from the scripts named in directory order; 0 with an
     // empty table when none is tracked. The reader stays for the counters.
@@ -51,6 +52,10 @@ public:
     // and 0 after a count mismatch (the table then stays all unread).
     int Load(const std::string& path);
     int Save(const std::string& path) const;
+    // kidoku.dat by name in the folder "sys\" of the installation (which
+    // Save creates when it is missing).
+    int Load(const CFileAccess& files, std::string_view name);
+    int Save(const CFileAccess& files, std::string_view name) const;
     int LoadBytes(const unsigned char* data, std::size_t size);
     std::vector<unsigned char> SaveBytes() const;
 
@@ -88,7 +93,7 @@ private:
     int32_t m_page = 0;
     int32_t m_choice = 0;
     ScriptReader m_readScript;
-    Reporter m_report;
+    CErrorLog* m_errorLog = nullptr;
     CScriptText m_tokens;
     std::string m_text;
     std::string m_token;

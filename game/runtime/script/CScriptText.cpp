@@ -392,10 +392,11 @@ int32_t CScriptText::OpenScript(std::string_view name, ScriptState& state) const
 {
     FreeBuffer(state);
     const int32_t size = LoadScript(name, state);
-    if (name.size() <= kMaxScriptName) {
-        std::memset(state.scriptName, 0, sizeof state.scriptName);
+    // A name too long for the record is not copied; the record then names
+    // no script rather than one whose text it no longer holds.
+    std::memset(state.scriptName, 0, sizeof state.scriptName);
+    if (name.size() <= kMaxScriptName)
         std::memcpy(state.scriptName, name.data(), name.size());
-    }
     IndexLabels(state);
     return size;
 }

@@ -37,8 +37,10 @@ public:
     // The token behind pos: a text run when there is text before the next
     // tag, else the tag itself ('<' to '>' inclusive). Answers the new read
     // position: the tag's '<' after a run, the byte behind '>' after a tag,
-    // and the end of the text when no tag follows. A tag that is too long or
-    // has no '>' is logged and comes back as an empty token.
+    // and the end of the text when no tag follows. A token that reaches the
+    // end of the text is a token like any other (a tag or text that ends the
+    // file is run): read while the position lies before the end. A tag that
+    // is too long or has no '>' is logged and comes back as an empty token.
     int32_t NextToken(std::string_view text, int32_t pos, std::string& out, int keepLeadingBreaks);
 
     static int IsText(std::string_view token) noexcept;

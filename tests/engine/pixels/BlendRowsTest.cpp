@@ -80,10 +80,27 @@ void RefMaskMmx32(uint8_t* d, const uint8_t* a, const uint8_t* b, const uint8_t*
 
 }  // namespace
 
-TEST(BlendRows, DivisionIdentityHoldsForEveryProductOfTwoBytes)
+TEST(BlendRows, DivisionIdentitiesHoldForEveryProductOfTwoBytes)
 {
-    for (int x = 0; x <= 255 * 255; ++x)
+    for (int x = 0; x <= 255 * 255; ++x) {
         ASSERT_EQ(Div255(x), x / 255) << x;
+        ASSERT_EQ(((x + 1) * 257) >> 16, x / 255) << x;
+    }
+}
+
+TEST(BlendRows, AlphaProductRowsMatchTheFormula)
+{
+    std::mt19937 rng(3);
+    for (SimdLevel level : Levels())
+        for (int alpha = 0; alpha <= 255; ++alpha) {
+            const int n = 1 + rng() % 70;
+            const auto p = AlphaRuns(rng, n);
+            std::vector<uint8_t> got(n);
+            KernelsFor(level)->alphaProduct(got.data(), p.data(), alpha, n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(got[i], std::min(((p[i] + (p[i] != 0)) * (alpha + (alpha != 0))) >> 8, 255))
+                    << Name(level) << " alpha " << alpha << " p " << int(p[i]);
+        }
 }
 
 TEST(BlendRows, PerPixelRowsMatchTheFormulas)
@@ -153,21 +170,32 @@ TEST(BlendRows, ZoomPassesGiveTheBilinearSampleAndTableBlend)
         for (int bpp : {3, 4})
             for (int constAlpha : {0, 1, 128, 254, 255})
                 for (int trial = 0; trial < 40; ++trial) {
-                    const int sw = 1 + rng() % 40, count = 1 + rng() % 70, fy = rng() % 256;
+                    const int sw = 1 + rng() % 40, count = 1 + rng() % 70;
+                    const int fy = trial % 5 == 0 ? 0 : static_cast<int>(rng() % 256);
                     SCOPED_TRACE(Name(level) + " bpp " + std::to_string(bpp) + " K " + std::to_string(constAlpha) +
                                  " trial " + std::to_string(trial));
                     const auto r0 = Random(rng, bpp * sw), r1 = Random(rng, bpp * sw);
                     const auto a0 = AlphaRuns(rng, sw), a1 = AlphaRuns(rng, sw);
                     std::vector<int32_t> left(count), right(count);
                     std::vector<uint8_t> fx(count);
-                    const uint32_t step = static_cast<uint32_t>(sw) * 65536u / count;
+                    std::vector<uint16_t> weights(8 * count);
+                    // Every fifth trial steps by whole columns, so that only left samples weigh.
+                    const uint32_t step = trial % 5 == 0 ? 65536u * (1 + rng() % 2)
+                                                         : static_cast<uint32_t>(sw) * 65536u / count;
                     for (int i = 0; i < count; ++i) {
                         const uint32_t u = i * step;
-                        left[i] = u >> 16;
+                        left[i] = std::min<int>(u >> 16, sw - 1);
                         right[i] = std::min(left[i] + 1, sw - 1);
                         fx[i] = (u >> 8) & 255;
+                        for (int k2 = 0; k2 < 4; ++k2) {
+                            weights[8 * i + k2] = static_cast<uint16_t>(255 - fx[i]);
+                            weights[8 * i + 4 + k2] = fx[i];
+                        }
                     }
-                    const ZoomColumns cols{left.data(), right.data(), fx.data()};
+                    std::vector<uint32_t> scratch(sw - left[0] + 2);
+                    const bool allLeft = std::all_of(fx.begin(), fx.end(), [](uint8_t f) { return f == 0; });
+                    const ZoomColumns cols{left.data(), right.data(), fx.data(), weights.data(), left[0], sw - 1,
+                                           allLeft, scratch.data()};
                     std::vector<uint8_t> h0(4 * count), h1(4 * count), t0(count), t1(count);
                     k.zoomH(h0.data(), t0.data(), r0.data(), a0.data(), cols, count, bpp);
                     k.zoomH(h1.data(), t1.data(), r1.data(), a1.data(), cols, count, bpp);
@@ -199,6 +227,14 @@ TEST(BlendRows, ZoomPassesGiveTheBilinearSampleAndTableBlend)
                     }
                     ASSERT_EQ(got, want);
                     ASSERT_EQ(gotPlane, wantPlane);
+                    if (fy == 0 && allLeft) {
+                        // The one-pass form of such rows gives the same bytes.
+                        auto point = d0, pointPlane = p0;
+                        k.zoomPoint(point.data(), constAlpha ? nullptr : pointPlane.data(), r0.data(), a0.data(),
+                                    left.data(), constAlpha, count, bpp);
+                        ASSERT_EQ(point, want);
+                        ASSERT_EQ(pointPlane, wantPlane);
+                    }
                 }
     }
 }

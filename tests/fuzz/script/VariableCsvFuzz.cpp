@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         NumberVariable* v = table.GetNumberRecord(i);
         if (strnlen(v->name, sizeof v->name) >= sizeof v->name || !table.FindNumber(v->name))
             __builtin_trap();
-        table.SetValue(v->name, v->value + 1);
+        table.SetValue(v->name, v->value ^ 1);
         unsigned char stored[NumberVariable::kStoredSize];
         v->Store(stored);
         v->Restore(stored);

@@ -1,5 +1,7 @@
 #include "game/runtime/script/CReadState.h"
 
+#include "game/runtime/log/CErrorLog.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -68,17 +70,33 @@ protected:
         {"c.txt", "<sltadd 1,z>\r\n"},
     };
     CReadState m_table;
-    std::vector<std::string> m_reports;
+    CErrorLog m_log;
     fs::path m_dir;
 
     void SetUp() override
     {
-        m_table.SetReporter([this](const std::string& line) { m_reports.push_back(line); });
-        ASSERT_EQ(m_table.Build(NamesOf(m_scripts), ReaderOf(m_scripts)), 1);
         m_dir = fs::temp_directory_path() /
                 ("readstate_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(m_dir);
+        m_log.Init(1, nullptr, File("GameErrorLog.txt"));
+        m_log.SetLocalTimeSource([] {
+            std::tm t{};
+            t.tm_year = 2026 - 1900;
+            t.tm_mon = 11;
+            t.tm_mday = 19;
+            t.tm_hour = 4;
+            t.tm_min = 5;
+            return t;
+        });
+        m_table.SetErrorLog(&m_log);
+        ASSERT_EQ(m_table.Build(NamesOf(m_scripts), ReaderOf(m_scripts)), 1);
+    }
+
+    std::string Logged() const
+    {
+        const std::vector<unsigned char> bytes = Read(File("GameErrorLog.txt"));
+        return {bytes.begin(), bytes.end()};
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
@@ -265,8 +283,7 @@ TEST_F(ReadStateTest, DifferentEntryCountResetsWithAMessage)
 {
     Write(File("kidoku.dat"), KidokuBytes({{{1, 1, 1}, {1, 1}}, {{1}, {}}}));
     EXPECT_EQ(m_table.Load(File("kidoku.dat")), 0);
-    ASSERT_EQ(m_reports.size(), 1u);
-    EXPECT_EQ(m_reports[0], "既読情報が一致しませんので、既読情報を初期化します");
+    EXPECT_EQ(Logged(), "2026/12/19 04:05 : 既読情報が一致しませんので、既読情報を初期化します\r\n");
     EXPECT_EQ(Pages(0), (std::vector<uint8_t>{0, 0, 0}));
 }
 
@@ -280,7 +297,7 @@ TEST_F(ReadStateTest, StoredCountsAreNeverTrusted)
     EXPECT_EQ(Choices(0), (std::vector<uint8_t>{1, 1}));
     EXPECT_EQ(Pages(1), (std::vector<uint8_t>{1}));
     EXPECT_EQ(Choices(2), (std::vector<uint8_t>{1}));
-    EXPECT_TRUE(m_reports.empty());
+    EXPECT_EQ(Logged(), "");
 }
 
 TEST_F(ReadStateTest, ShortAndDamagedFilesStopCleanly)
