@@ -72,8 +72,10 @@ void CheckRect(int code, const Rect& rect, const std::function<int(CDirectDrawSu
     Picture pic(code, kW, kH);
     pic.Randomize(rng);
     const std::vector<std::uint32_t> before = pic.Pixels();
+    const std::vector<std::uint8_t> outside = pic.Outside();
     const Rect cut = fixture::Cut(rect, kW, kH);
     EXPECT_EQ(op(pic.surface), fixture::IsEmpty(cut) ? resultEmpty : resultDone);
+    ASSERT_EQ(pic.Outside(), outside);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const std::uint32_t old = before[y * kW + x];
