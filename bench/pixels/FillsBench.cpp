@@ -1,6 +1,7 @@
 // The per-frame pixel work of tints and weather on the 800 x 600 back
 // surface (8888), timed beside pixman doing the same operation where it
 // has one, so the ratios hold on whatever machine runs them:
+//   full-screen fill    - pixman_fill
 //   full-screen tint    - pixman OVER of a solid premultiplied colour
 //   full-screen grey    - no pixman operation
 //   2,000 rain lines    - no pixman operation
@@ -48,6 +49,25 @@ struct Screen {
         Randomize(surface, 1);
     }
 };
+
+void BM_Fill(benchmark::State& state)
+{
+    Screen screen;
+    for (auto _ : state)
+        screen.surface.FillRect(0, 0, kWidth, kHeight, 10, 20, 30);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_Fill)->Unit(benchmark::kMicrosecond);
+
+void BM_Fill_Pixman(benchmark::State& state)
+{
+    Screen screen;
+    auto* bits = reinterpret_cast<std::uint32_t*>(screen.surface.Lock());
+    for (auto _ : state)
+        pixman_fill(bits, screen.surface.GetPitch() / 4, 32, 0, 0, kWidth, kHeight, 0x0A141E);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_Fill_Pixman)->Unit(benchmark::kMicrosecond);
 
 void BM_Tint(benchmark::State& state)
 {

@@ -26,6 +26,7 @@ PAIRS = [
     ("BM_ZoomBitBltAlpha/2/1536", "BM_PixmanBilinearOver/1536"),
     ("BM_ZoomBitBltAlpha/2/512", "BM_PixmanBilinearOver/512"),
     ("BM_MaskBlend/2", "BM_PixmanMaskedOver/mixed"),
+    ("BM_Fill", "BM_Fill_Pixman"),
     ("BM_Tint", "BM_Tint_Pixman"),
     ("BM_SnowFlakes", "BM_SnowFlakes_Pixman"),
     ("BM_Leaves", "BM_Leaves_Pixman"),

@@ -156,20 +156,25 @@ void KeyBlit(const BlitRect& r)
         KeyRow<T>(r.DstRow<T>(j), r.SrcRow<T>(j), r.width);
 }
 
-// Every pixel of the clipped rectangle becomes value.
+// Every pixel of the clipped rectangle becomes value. The first row is
+// written pixel by pixel and then copied whole into the others, so most of
+// the rectangle is written in the widest stores memcpy has.
 template <class T>
 void FillBlit(std::uint8_t* bits, std::ptrdiff_t pitch, int x, int y, int w, int h, std::uint32_t value)
 {
-    for (int j = 0; j < h; ++j) {
-        std::uint8_t* d = bits + (y + j) * pitch + static_cast<std::ptrdiff_t>(x) * T::kBytes;
-        if constexpr (T::kBytes == 4) {
-            for (int i = 0; i < w; ++i)
-                std::memcpy(d + 4 * i, &value, 4);
-        } else {
-            for (int i = 0; i < w; ++i, d += T::kBytes)
-                T::Store(d, value);
-        }
+    if (w <= 0 || h <= 0)
+        return;
+    std::uint8_t* first = bits + y * pitch + static_cast<std::ptrdiff_t>(x) * T::kBytes;
+    if constexpr (T::kBytes == 4) {
+        for (int i = 0; i < w; ++i)
+            std::memcpy(first + 4 * i, &value, 4);
+    } else {
+        for (int i = 0; i < w; ++i)
+            T::Store(first + i * T::kBytes, value);
     }
+    const std::size_t bytes = static_cast<std::size_t>(w) * T::kBytes;
+    for (int j = 1; j < h; ++j)
+        std::memcpy(first + j * pitch, first, bytes);
 }
 
 }  // namespace pixels
