@@ -113,7 +113,7 @@ TEST_F(DrawTest, FullScreenAndBackKeepThePicture)
     WithApp([&](TestApp& a, CDraw& draw, CDirectDrawSurface& back) {
         a.GetWindow().SetMenu(GameMenu());
         back.FillRect(0, 0, 800, 600, 1, 2, 3);
-        back.FillRect(300, 200, 10, 10, 250, 0, 0);
+        back.FillRect(300, 200, 10, 10, 255, 0, 0);
         const auto picture = Pixels(back);
 
         EXPECT_EQ(draw.SetFullScreen(1), 0);
@@ -143,7 +143,7 @@ TEST_F(DrawTest, FullScreenAndBackKeepThePicture)
         // The snapshot holds the picture too.
         const platform::PixelView snap = draw.GetSnapshot()->GetDC();
         const std::uint8_t* red = snap.Row(205) + 305 * 3;
-        EXPECT_EQ(red[2], 250);
+        EXPECT_EQ(red[2], 255);
         EXPECT_EQ(red[1], 0);
     });
 }
