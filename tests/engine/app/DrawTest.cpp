@@ -242,3 +242,47 @@ TEST_F(DrawTest, DestroyLeavesFullScreenAndEmptiesTheSurfaceList)
 }
 
 } // namespace
+
+namespace {
+
+// Serves the screen but refuses every off-screen surface.
+class NoOffscreenDirectDraw final : public platform::ScreenDirectDraw {
+public:
+    std::int32_t CreateSurface(int w, int h, std::uint32_t caps, int format,
+                               std::unique_ptr<platform::DrawSurface>* out) override
+    {
+        if (caps & platform::kCapsPrimarySurface)
+            return ScreenDirectDraw::CreateSurface(w, h, caps, format, out);
+        return platform::kDrawErrOutOfMemory;
+    }
+};
+
+class DrawInitTest : public apptest::EngineFixture {};
+
+TEST_F(DrawInitTest, ABackSurfaceThatCannotBeMadeFallsBackToADib)
+{
+    m_globals->GetDirectDrawManager().SetDirectDrawForTest(std::make_unique<NoOffscreenDirectDraw>());
+    TestApp app;
+    int backFormat = -1, managerFormat = -1, primaryFormat = -1, backWidth = 0;
+    app.body = [&](TestApp& a) {
+        backFormat = a.GetDraw().GetBackSurface()->GetPixelFormat();
+        backWidth = a.GetDraw().GetBackSurface()->GetWidth();
+        primaryFormat = a.GetDraw().GetPrimarySurface()->GetPixelFormat();
+        managerFormat = m_globals->GetDirectDrawManager().GetFormat();
+        // Nothing can be shown, but the frame is still paced.
+        a.GetDraw().GetBackSurface()->AddDirtyRect(0, 0, 10, 10);
+        const std::uint32_t t = m_clock.NowMs();
+        a.GetDraw().Flip();
+        EXPECT_GT(m_clock.NowMs(), t);
+    };
+    app.Run(800, 600, CDirectDrawSurface::kCapsSystemMemory, 0);
+    EXPECT_EQ(backFormat, 0);
+    EXPECT_EQ(backWidth, 800);
+    EXPECT_EQ(primaryFormat, 0);
+    EXPECT_EQ(managerFormat, 0);
+    ASSERT_EQ(m_boxTexts.size(), 1u);
+    EXPECT_EQ(m_boxTexts[0], std::string("Error|SecondarySurfaceの作成に失敗") +
+                                 std::to_string(static_cast<int>(platform::kDrawErrOutOfMemory)));
+}
+
+} // namespace
