@@ -171,7 +171,8 @@ int CArchive::Read(std::string_view name, void* buffer, std::size_t capacity)
             EngineLog().Printf("CArchive::Read %s 読み込みに失敗しました", e->name.c_str());
             return 0;
         }
-        std::memset(out + n, 0, e->size - n);
+        if (e->size > n)
+            std::memset(out + n, 0, e->size - n);
         return 1;
     }
 

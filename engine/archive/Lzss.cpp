@@ -1,6 +1,9 @@
 #include "engine/archive/Lzss.h"
 
+#include <bit>
 #include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "the word copies assume little-endian words");
 
 namespace lzss {
 
@@ -9,7 +12,9 @@ namespace {
 constexpr std::size_t kRingMask = kRingSize - 1;
 // A group is one flag byte and eight tokens of at most two bytes each.
 constexpr std::size_t kMaxGroupIn = 1 + 8 * 2;
-constexpr std::size_t kMaxGroupOut = 8 * kMaxMatch;
+// Eight of the longest references, and slack for a short-distance copy
+// that moves whole 8-byte words past the end of its reference.
+constexpr std::size_t kMaxGroupOut = 8 * kMaxMatch + 8;
 
 // The ring never needs to exist: output byte o was stored at ring position
 // (kRingStart + o) mod 4096, so a reference is a distance back into the
@@ -32,6 +37,54 @@ inline void CopyNear(std::uint8_t* out, std::size_t op, std::size_t d, std::size
     }
 }
 
+// Copies one reference inside the fast path, where at least len + 8
+// bytes of room follow op and the source lies within the output. Every
+// chunk is at most as long as its distance back, so each reads only bytes
+// already written, which gives the byte-by-byte result.
+inline void CopyFar(std::uint8_t* dst, std::size_t d, std::size_t len)
+{
+    if (d >= 16) {
+        std::memcpy(dst, dst - d, 16);
+        std::memcpy(dst + 16, dst - d + 16, 2);
+    } else if (d >= 8) {
+        std::memcpy(dst, dst - d, 8);
+        std::memcpy(dst + 8, dst - d + 8, 8);
+        std::memcpy(dst + 16, dst - d + 16, 2);
+    } else if (d == 1) {
+        std::memset(dst, dst[-1], len);
+    } else if (d == 2 || d == 4) {
+        // The period divides a word: one word repeats.
+        std::uint64_t w = 0;
+        std::memcpy(&w, dst - d, d);
+        w = d == 2 ? w * 0x0001000100010001ull : w * 0x0000000100000001ull;
+        std::memcpy(dst, &w, 8);
+        std::memcpy(dst + 8, &w, 8);
+        std::memcpy(dst + 16, &w, 8);
+    } else if (d == 3) {
+        // A repeated 24-bit pixel: three words, each the pattern at the
+        // phase its offset (0, 8, 16) falls on.
+        std::uint64_t p = 0;
+        std::memcpy(&p, dst - 3, 3);
+        const std::uint64_t w0 = p | p << 24 | p << 48;
+        const std::uint64_t w1 = (w0 >> 16) | (w0 << 32);
+        const std::uint64_t w2 = (w0 >> 8) | (w0 << 16);
+        std::memcpy(dst, &w0, 8);
+        std::memcpy(dst + 8, &w1, 8);
+        std::memcpy(dst + 16, &w2, 8);
+    } else {
+        // Lay down the first period multiple of at least 8 bytes one by
+        // one, then copy words from that far back, which keeps the phase.
+        static constexpr std::uint8_t kStep[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+        const std::size_t step = kStep[d];
+        const std::uint8_t* src = dst - d;
+        std::size_t k = 0;
+        for (; k < step && k < len; ++k)
+            dst[k] = src[k];
+        for (; k < len; k += 8)
+            std::memcpy(dst + k, dst + k - step, 8);
+    }
+}
+
 } // namespace
 
 bool Unpack(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::size_t outSize)
@@ -44,9 +97,16 @@ bool Unpack(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::
 
         if (inSize - ip >= kMaxGroupIn && outSize - op >= kMaxGroupOut) {
             // Room for a whole group both ways: no per-byte checks, and a
-            // far reference may copy a fixed 18 bytes (the excess is
+            // reference may write a little past its end (the excess is
             // overwritten by the tokens after it).
             unsigned flags = in[ip++];
+            if (flags == 0xFF) {
+                // Eight literals: detail the packer found no match in.
+                std::memcpy(out + op, in + ip, 8);
+                op += 8;
+                ip += 8;
+                continue;
+            }
             for (int bit = 0; bit < 8; ++bit, flags >>= 1) {
                 if (flags & 1) {
                     out[op++] = in[ip++];
@@ -57,13 +117,10 @@ bool Unpack(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::
                 ip += 2;
                 const std::size_t len = (b1 & 0x0F) + kMinMatch;
                 const std::size_t d = Distance(b0 | ((b1 & 0xF0u) << 4), op);
-                std::uint8_t* dst = out + op;
-                if (d >= 16 && d <= op) {
-                    std::memcpy(dst, dst - d, 16);
-                    std::memcpy(dst + 16, dst - d + 16, 2);
-                } else {
+                if (d <= op)
+                    CopyFar(out + op, d, len);
+                else
                     CopyNear(out, op, d, len);
-                }
                 op += len;
             }
             continue;

@@ -7,10 +7,15 @@
 #include "platform/cpu/Cpu.h"
 #include "platform/display/PixelCopy.h"
 #include "platform/display/PixelFormat.h"
+#include "platform/display/Presenter.h"
+#include "platform/file/File.h"
+#include "platform/file/FilePath.h"
 #include "platform/text/ShiftJis.h"
+#include "platform/win/WinMessages.h"
 
 #include "engine/archive/CArchive.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -104,22 +109,11 @@ std::string_view BaseName(std::string_view name)
 // The file's bytes, or false when it cannot be opened or read whole.
 bool ReadWholeFile(std::string_view name, std::vector<std::uint8_t>& out)
 {
-    const std::string slashed = sjis::ReplaceChar(name, '\\', '/');
-    const std::optional<std::string> path = sjis::ToUtf8(slashed);
-    if (!path)
+    platform::ReadOnlyFile file;
+    if (!file.Open(name) || file.Size() > static_cast<std::uint64_t>(kMaxFileSize))
         return false;
-    std::FILE* file = std::fopen(path->c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long length = ok ? std::ftell(file) : -1;
-    ok = ok && length >= 0 && length <= kMaxFileSize && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok) {
-        out.assign(static_cast<std::size_t>(length), 0);
-        ok = std::fread(out.data(), 1, out.size(), file) == out.size();
-    }
-    std::fclose(file);
-    return ok;
+    out.assign(static_cast<std::size_t>(file.Size()), 0);
+    return out.empty() || file.ReadAt(0, out.data(), out.size());
 }
 
 }  // namespace
@@ -143,7 +137,31 @@ void CDIB::SetMmxOverride(int value)
     g_bMmx = g_mmxOverride >= 0 ? g_mmxOverride : (platform::CpuHasMmx() ? 1 : 0);
 }
 
-LRESULT CDIB::OnMessage(HWND, UINT, WPARAM, LPARAM) { return 0; }
+LRESULT CDIB::OnMessage(HWND window, UINT message, WPARAM, LPARAM)
+{
+    if (message != WM_PAINT || !m_created)
+        return 0;
+    // The whole picture at (0, 0) of the window, in the window's format.
+    platform::Presenter* presenter = platform::Presenter::ForWindow(window);
+    if (presenter == nullptr)
+        return 0;
+    const int format = presenter->GetFormat();
+    const int bytes = platform::BytesPerPixel(format);
+    if (bytes == 0)
+        return 0;
+    const int w = std::min(m_width, presenter->GetWidth());
+    const int h = std::min(m_height, presenter->GetHeight());
+    if (presenter->GetPitch() < presenter->GetWidth() * bytes)
+        return 0;
+    std::vector<std::uint8_t> picture(static_cast<std::size_t>(presenter->GetPitch()) * presenter->GetHeight());
+    const platform::PixelView screen{picture.data(), presenter->GetPitch(), presenter->GetWidth(),
+                                     presenter->GetHeight(), format};
+    // Uncovered parts keep what the window last showed.
+    std::memcpy(picture.data(), presenter->GetPicture(), picture.size());
+    platform::CopyPixels(screen, 0, 0, w, h, m_dc, 0, 0);
+    presenter->Present(picture.data(), screen.pitch, RECT{0, 0, w, h});
+    return 0;
+}
 
 void CDIB::SetPictureName(const char* name)
 {
@@ -311,9 +329,8 @@ int CDIB::SaveBmp(const char* fileName) const
     PutU16(header + 28, 24);
     PutU32(header + 34, dataSize);
 
-    const std::string target(fileName);
-    const std::optional<std::string> path = sjis::ToUtf8(sjis::ReplaceChar(target, '\\', '/'));
-    if (!path)
+    const std::optional<std::string> path = platform::FindHostPath(fileName);
+    if (!path || path->empty())
         return 1;
     const std::string temporary = *path + ".tmp";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");

@@ -35,8 +35,8 @@ public:
     CDIB& operator=(const CDIB&) = delete;
     virtual ~CDIB();
 
-    // Window messages; WM_PAINT needs nothing of a DIB here (the back
-    // surface is what reaches the screen). Always 0.
+    // On WM_PAINT the whole picture is shown at (0, 0) of the window
+    // through the window's presenter. Always 0.
     LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // A whole BMP file in memory (24-bit, 24-bit followed by an alpha block,
     // or 32-bit). 0 loaded; 1 pixels already exist or no memory; 3 not a
@@ -85,6 +85,24 @@ public:
     // 1 when the sizes differ; else 0 after copying the whole surface in.
     int CopyFromSurface(CDirectDrawSurface& surface);
 
+    // Twins of the CDirectDrawSurface tints, lines, inversion, additive
+    // stretch and rotate-zoom blit on the 24-bit pixels (same arguments).
+    // The tints answer 1 without pixels, else 0; the lines always 0 and
+    // skip the pixels where the plane (or mask) holds 255, one pixel at a
+    // time through PlotBlend / PlotBlendMasked.
+    int ColorBlend(std::uint8_t alpha, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    int ColorBlendRect(int x, int y, int w, int h, std::uint8_t alpha, std::uint8_t red, std::uint8_t green,
+                       std::uint8_t blue);
+    int DrawLine(int x1, int y1, int x2, int y2, std::uint8_t level);
+    int DrawLineMasked(int x1, int y1, int x2, int y2, std::uint8_t level, const CAlphaPlane* mask);
+    void PlotBlend(int x, int y, std::uint8_t level);
+    void PlotBlendMasked(int x, int y, std::uint8_t level, const CAlphaPlane* mask);
+    void NegaPosi();
+    int StretchAddBlt(int x, int y, int w, int h, const CDIB* source);
+    int RotateBlt(int x, int y, const CDIB* source, int sx, int sy, int w, int h, int angle, float zoom);
+    int RotateBltMasked(int x, int y, const CDIB* source, int sx, int sy, int w, int h, int angle, float zoom,
+                        const CAlphaPlane* mask);
+
     // Copies (sx, sy, w, h) of source to (dx, dy), clipped to both: mode 0
     // copies, 2 blends by the source's plane, any other mode skips pure
     // green. Nothing happens when source is this picture.
@@ -94,6 +112,13 @@ public:
     int InnerAlphaBlt(int dx, int dy, int w, int h, const CDIB* source, int sx, int sy);
     // The colour (bytes blue, green, red) into the clipped rectangle. 0.
     int FillRect(int x, int y, int w, int h, std::uint8_t blue, std::uint8_t green, std::uint8_t red);
+    // The 24-bit twins of CDirectDrawSurface::BlendBlt (alpha 0 and 255 blended
+    // like any other), ZoomAlphaBlt (adds the drawn alpha into this plane; 1 or
+    // 2 also for a DIB without pixels) and MaskBlend (nothing written when the
+    // sizes do not agree).
+    RECT* BlendBlt(RECT* out, const CDIB* a, int ax, int ay, int w, int h, const CDIB* b, int bx, int by, int alpha);
+    int ZoomAlphaBlt(int x, int y, const CDIB* source, int scale);
+    void MaskBlend(const CDIB* a, const CDIB* b, const std::uint8_t* mask, std::size_t maskSize);
 
     static int ClipRect(ClipRecord& record) { return ClipRectRecord(record); }
     static int ClipBlt(BlitRecord& record) { return ClipBltRecord(record); }

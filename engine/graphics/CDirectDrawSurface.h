@@ -114,6 +114,48 @@ public:
     // not be written; 2 no drawing context.
     int SaveBmp(const char* fileName);
 
+    // Tints, lines, tone effects, the additive stretch and the rotate-zoom
+    // blit (engine/pixels/ToneRoutines.cpp, LineRoutines.cpp,
+    // StretchAddBlt.cpp, RotateBlt.cpp). None of them marks anything dirty;
+    // a code-0 surface hands each to its CDIB twin where one exists.
+    //
+    // The whole surface, or the clipped rectangle, tinted towards the
+    // colour at alpha (0 keeps it). 0 done; 1 no pixels (or nothing left).
+    int ColorBlend(std::uint8_t alpha, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    int ColorBlendRect(int x, int y, int w, int h, std::uint8_t alpha, std::uint8_t red, std::uint8_t green,
+                       std::uint8_t blue);
+    // The line brightened by level, both ends drawn, except where this
+    // surface's plane (DrawLineMasked: the mask) holds a non-zero byte.
+    // 0 drawn or missed the surface; 1 no pixels.
+    int DrawLine(int x1, int y1, int x2, int y2, std::uint8_t level);
+    int DrawLineMasked(int x1, int y1, int x2, int y2, std::uint8_t level, const CAlphaPlane* mask);
+    // Every visible pixel's colour inverted.
+    void NegaPosi();
+    // Every visible pixel turned to the grey of its channels' mean. 0 done;
+    // 1 no pixels, and on a code-0 surface (left unchanged).
+    int MonoTone();
+    // Grey noise over the clipped rectangle, one draw of the noise
+    // generator per two pixels. 0 done or nothing left; 1 no pixels.
+    int Noise(int x, int y, int w, int h);
+    // (sx, sy, w, h) of the plane shown as grey at (dx, dy). 0 done (and
+    // on a code-0 surface, unchanged); 1 nothing left or no pixels.
+    int DrawAlphaPlane(int dx, int dy, int w, int h, const CAlphaPlane* plane, int sx, int sy);
+    // The whole source scaled onto (x, y, w, h) and added with saturation;
+    // the masked form keeps the pixels where the mask holds 255. 0 drawn;
+    // 1 this surface has no pixels; 2 the source has none (or another
+    // layout); 3 nothing left after clipping, or w or h not positive.
+    int StretchAddBlt(int x, int y, int w, int h, CDirectDrawSurface* source);
+    int StretchAddBltMasked(int x, int y, int w, int h, CDirectDrawSurface* source, const CAlphaPlane* mask);
+    // (sx, sy, w, h) of source turned by angle (1024 steps a turn) and
+    // scaled by zoom / 1024 about its centre, placed at (x, y), pure green
+    // left out; the masked form keeps the pixels where the mask holds 255.
+    // 0 drawn; 1 zoom below 4; 2 the turned picture lies outside, or the
+    // rectangle misses the source; 3 a surface has no pixels (or the source
+    // another layout).
+    int RotateBlt(int x, int y, CDirectDrawSurface* source, int sx, int sy, int w, int h, int angle, float zoom);
+    int RotateBltMasked(int x, int y, CDirectDrawSurface* source, int sx, int sy, int w, int h, int angle, float zoom,
+                        const CAlphaPlane* mask);
+
     // Copies (sx, sy, w, h) of source to (dx, dy), clipped to both: mode 0
     // copies, mode 2 blends by the source's plane, any other mode skips pure
     // green. 0 done (also for code 0 and unknown codes); 1 a lock failed or
@@ -127,6 +169,37 @@ public:
     // source size not positive; 2 nothing left; 3 a platform surface is
     // missing; else the platform's code.
     int StretchBlt(int dx, int dy, int dw, int dh, CDirectDrawSurface* source, int sx, int sy, int sw, int sh);
+
+    // Alpha, blend, zoom and mask blits (engine/pixels/AlphaBlt.cpp,
+    // BlendBlt.cpp, ZoomBlt.cpp, MaskBlend.cpp).
+    //
+    // (sx, sy, w, h) of source to (dx, dy), clipped, weighted by the source's
+    // plane times alpha (0..255). 4 when source is this surface; 1 nothing left
+    // (always on a plain DIB); else 0.
+    int BitBltAlpha(int dx, int dy, int w, int h, CDirectDrawSurface* source, int sx, int sy, int alpha);
+    // This surface's (ax, ay, w, h) becomes A there mixed with B's (bx, by,
+    // w, h) at alpha (0 keeps this surface, 255 copies B through Blt),
+    // clipped to this surface, A and B. out receives the blended rectangle,
+    // or all 0 when nothing was blended; the dirty rectangle grows by it.
+    RECT* BlendBlt(RECT* out, CDirectDrawSurface* a, int ax, int ay, int w, int h, CDirectDrawSurface* b, int bx,
+                   int by, int alpha);
+    // The whole source scaled by scale / 1024 to (x, y), sampled bilinearly and
+    // blended by its interpolated alpha; the Accum form also adds that alpha
+    // into this surface's plane. 0 done; 1 zoomed width 0 or this surface
+    // cannot be locked; 2 zoomed height 0 or the source cannot be locked;
+    // 3 nothing left after clipping. Code 0: CDIB::ZoomAlphaBlt.
+    int ZoomAlphaBltAccum(int x, int y, CDirectDrawSurface* source, int scale);
+    int ZoomAlphaBlt(int x, int y, CDirectDrawSurface* source, int scale);
+    // (sx, sy, sw, sh) of source scaled to (x, y) and blended at its alpha
+    // times alpha (1..255); mode non-zero lightens instead. 0 done, and also
+    // (nothing drawn) on a plain DIB or for an alpha outside 1..255; 1, 2, 3
+    // as ZoomAlphaBlt.
+    int ZoomBitBltAlpha(int x, int y, CDirectDrawSurface* source, int sx, int sy, int sw, int sh, int scale,
+                        int alpha, int mode);
+    // A and B mixed by mask (one byte per pixel, rows as wide as this surface)
+    // into this surface, whose whole rectangle becomes dirty. 0 done; 1 a lock
+    // failed, the format is unknown, or the four sizes do not agree (logged).
+    int MaskBlend(CDirectDrawSurface* a, CDirectDrawSurface* b, const std::uint8_t* mask, std::size_t maskSize);
 
 private:
     // Steps shared by creation and loading once a platform surface exists.

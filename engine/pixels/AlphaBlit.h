@@ -6,7 +6,8 @@
 //               0 keeps the destination, all 255 copies the source, else
 //               (d * (255 - a) + s * a) >> 8; the bytes after the last
 //               group take the table blend. Table path: the table blend on
-//               every byte. The fourth byte of 8888 is blended too.
+//               every byte. The fourth byte of 8888 is blended too. 8888
+//               rows go through the row kernels of BlendRows.h.
 //   0 (DIB)     the lerp ((s - d) * a + (d + 1) * 255) >> 8 on every byte.
 //
 // A source whose plane does not cover the rectangle (a surface taken over
@@ -14,6 +15,7 @@
 #pragma once
 
 #include "engine/graphics/CAlphaPlane.h"
+#include "engine/pixels/BlendRows.h"
 #include "engine/pixels/BlendTables.h"
 #include "engine/pixels/CopyBlit.h"
 #include "platform/display/PixelFormat.h"
@@ -81,6 +83,7 @@ void SurfaceAlphaBlit(const BlitRect& r, const CAlphaPlane& plane, bool mmx)
         return;
     }
     std::vector<std::uint8_t> scratch;
+    const pixelrows::Kernels& kernels = pixelrows::ActiveKernels();
     for (int i = 0; i < r.height; ++i) {
         const int j = RowOrder(r, i);
         std::uint8_t* d = r.DstRow<T>(j);
@@ -88,6 +91,8 @@ void SurfaceAlphaBlit(const BlitRect& r, const CAlphaPlane& plane, bool mmx)
         const std::uint8_t* a = plane.GetLine(r.sy + j) + r.sx;
         if constexpr (T::kBytes == 2) {
             AlphaRow16<T>(d, s, a, r.width);
+        } else if constexpr (T::kBytes == 4) {
+            (mmx ? kernels.alphaMmx32 : kernels.alphaTable32)(d, s, a, r.width);
         } else if (mmx) {
             AlphaRowBytesMmx<T::kBytes>(d, s, a, r.width, scratch);
         } else {

@@ -10,16 +10,6 @@ namespace {
 constexpr std::uint64_t kOne = std::uint64_t(1) << 32;
 constexpr float kFracScale = 1.0f / 4294967296.0f;
 
-inline float ToFloat(std::int16_t s) { return static_cast<float>(s); }
-inline float ToFloat(std::uint8_t s) { return static_cast<float>((static_cast<int>(s) - 128) * 256); }
-
-template <typename Sample>
-Sample LoadSample(const std::uint8_t* p)
-{
-    Sample s;
-    std::memcpy(&s, p, sizeof s);
-    return s;
-}
 
 } // namespace
 
@@ -31,8 +21,38 @@ MixerSoundBuffer::MixerSoundBuffer(std::shared_ptr<SoundMixer> mixer, const DSBU
       m_frames(desc.dwBufferBytes / desc.lpwfxFormat->nBlockAlign),
       m_lead(std::max<DWORD>(1, desc.lpwfxFormat->nSamplesPerSec * SoundMixer::kWriteLeadMs / 1000)),
       m_step((std::uint64_t(desc.lpwfxFormat->nSamplesPerSec) << 32) / m_mixer->GetRate()),
-      m_data(desc.dwBufferBytes, desc.lpwfxFormat->wBitsPerSample == 8 ? 0x80 : 0x00)
+      m_sampleBytes(desc.lpwfxFormat->wBitsPerSample / 8),
+      m_samples(desc.dwBufferBytes / m_sampleBytes, 0.0f)
 {
+}
+
+std::uint8_t MixerSoundBuffer::ReadByte(DWORD offset) const
+{
+    const DWORD i = offset / m_sampleBytes;
+    if (i >= m_samples.size())
+        return m_tail;
+    const int v = static_cast<int>(m_samples[i]);
+    if (m_sampleBytes == 1)
+        return static_cast<std::uint8_t>(v / 256 + 128);
+    const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
+    return static_cast<std::uint8_t>((offset & 1) ? u >> 8 : u & 0xFF);
+}
+
+void MixerSoundBuffer::WriteByte(DWORD offset, std::uint8_t value)
+{
+    const DWORD i = offset / m_sampleBytes;
+    if (i >= m_samples.size()) {
+        m_tail = value;
+        return;
+    }
+    if (m_sampleBytes == 1) {
+        m_samples[i] = static_cast<float>((static_cast<int>(value) - 128) * 256);
+        return;
+    }
+    auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(m_samples[i]));
+    u = (offset & 1) ? static_cast<std::uint16_t>((u & 0x00FF) | (value << 8))
+                     : static_cast<std::uint16_t>((u & 0xFF00) | value);
+    m_samples[i] = static_cast<float>(static_cast<std::int16_t>(u));
 }
 
 MixerSoundBuffer::~MixerSoundBuffer() { m_mixer->Detach(this); }
@@ -110,9 +130,11 @@ HRESULT MixerSoundBuffer::Lock(DWORD offset, DWORD bytes, void** ptr1, DWORD* by
     if (second && (!ptr2 || !bytes2))
         return DSERR_INVALIDPARAM;
     m_staging.resize(bytes);
-    std::memcpy(m_staging.data(), m_data.data() + offset, first);
-    if (second)
-        std::memcpy(m_staging.data() + first, m_data.data(), second);
+    std::uint8_t* out = m_staging.data();
+    for (DWORD i = 0; i < first; ++i)
+        out[i] = ReadByte(offset + i);
+    for (DWORD i = 0; i < second; ++i)
+        out[first + i] = ReadByte(i);
     m_locked = true;
     m_lockOffset = offset;
     m_lockBytes1 = first;
@@ -133,9 +155,13 @@ HRESULT MixerSoundBuffer::Unlock(void* ptr1, DWORD bytes1, void* ptr2, DWORD byt
         return DSERR_INVALIDPARAM;
     if (ptr2 && (ptr2 != m_staging.data() + m_lockBytes1 || bytes2 > m_lockBytes2))
         return DSERR_INVALIDPARAM;
-    std::memcpy(m_data.data() + m_lockOffset, m_staging.data(), bytes1);
-    if (ptr2)
-        std::memcpy(m_data.data(), m_staging.data() + m_lockBytes1, bytes2);
+    const std::uint8_t* in = m_staging.data();
+    for (DWORD i = 0; i < bytes1; ++i)
+        WriteByte(m_lockOffset + i, in[i]);
+    if (ptr2) {
+        for (DWORD i = 0; i < bytes2; ++i)
+            WriteByte(i, in[m_lockBytes1 + i]);
+    }
     m_locked = false;
     return DS_OK;
 }
@@ -228,28 +254,21 @@ void MixerSoundBuffer::MixInto(float* accum, std::size_t frames)
         Advance(frames);
         return;
     }
-    const bool wide = m_format.wBitsPerSample == 16;
     if (m_format.nChannels == 2)
-        wide ? MixFrames<std::int16_t, 2>(accum, frames) : MixFrames<std::uint8_t, 2>(accum, frames);
+        MixFrames<2>(accum, frames);
     else
-        wide ? MixFrames<std::int16_t, 1>(accum, frames) : MixFrames<std::uint8_t, 1>(accum, frames);
+        MixFrames<1>(accum, frames);
 }
 
-template <typename Sample, int Channels>
+template <int Channels>
 void MixerSoundBuffer::MixFrames(float* accum, std::size_t frames)
 {
-    constexpr std::size_t kFrameBytes = sizeof(Sample) * Channels;
-    const std::uint8_t* data = m_data.data();
+    const float* data = m_samples.data();
     const float gl = m_gainLeft;
     const float gr = m_gainRight;
     const std::uint64_t step = m_step;
     const DWORD count = m_frames;
-
-    auto frameAt = [&](DWORD i, float* l, float* r) {
-        const std::uint8_t* p = data + std::size_t(i) * kFrameBytes;
-        *l = ToFloat(LoadSample<Sample>(p));
-        *r = Channels == 2 ? ToFloat(LoadSample<Sample>(p + sizeof(Sample))) : *l;
-    };
+    constexpr int kRight = Channels == 2 ? 1 : 0;
 
     std::size_t o = 0;
     while (o < frames) {
@@ -264,15 +283,13 @@ void MixerSoundBuffer::MixFrames(float* accum, std::size_t frames)
             return;
         }
         if (step == kOne && (m_pos & 0xFFFFFFFFu) == 0) {
-            // Same rate and on a frame: a plain scaled copy.
+            // Same rate and on a frame: a plain scaled add.
             const std::size_t n = std::min<std::size_t>(frames - o, count - idx);
+            const float* d = data + std::size_t(idx) * Channels;
             float* a = accum + o * 2;
             for (std::size_t k = 0; k < n; ++k) {
-                float l;
-                float r;
-                frameAt(idx + static_cast<DWORD>(k), &l, &r);
-                a[2 * k] += l * gl;
-                a[2 * k + 1] += r * gr;
+                a[2 * k] += d[k * Channels] * gl;
+                a[2 * k + 1] += d[k * Channels + kRight] * gr;
             }
             o += n;
             m_pos += std::uint64_t(n) << 32;
@@ -285,16 +302,10 @@ void MixerSoundBuffer::MixFrames(float* accum, std::size_t frames)
             std::uint64_t pos = m_pos;
             float* a = accum + o * 2;
             for (std::size_t k = 0; k < n; ++k) {
-                const DWORD i = static_cast<DWORD>(pos >> 32);
+                const float* d = data + std::size_t(pos >> 32) * Channels;
                 const float f = static_cast<float>(static_cast<std::uint32_t>(pos)) * kFracScale;
-                float l0;
-                float r0;
-                float l1;
-                float r1;
-                frameAt(i, &l0, &r0);
-                frameAt(i + 1, &l1, &r1);
-                a[2 * k] += (l0 + (l1 - l0) * f) * gl;
-                a[2 * k + 1] += (r0 + (r1 - r0) * f) * gr;
+                a[2 * k] += (d[0] + (d[Channels] - d[0]) * f) * gl;
+                a[2 * k + 1] += (d[kRight] + (d[Channels + kRight] - d[kRight]) * f) * gr;
                 pos += step;
             }
             m_pos = pos;
@@ -304,14 +315,10 @@ void MixerSoundBuffer::MixFrames(float* accum, std::size_t frames)
         // The last frame: its neighbour is the first frame when the buffer
         // loops, else it holds its own value.
         const float f = static_cast<float>(static_cast<std::uint32_t>(m_pos)) * kFracScale;
-        float l0;
-        float r0;
-        float l1;
-        float r1;
-        frameAt(count - 1, &l0, &r0);
-        frameAt(m_looping ? 0 : count - 1, &l1, &r1);
-        accum[o * 2] += (l0 + (l1 - l0) * f) * gl;
-        accum[o * 2 + 1] += (r0 + (r1 - r0) * f) * gr;
+        const float* d0 = data + std::size_t(count - 1) * Channels;
+        const float* d1 = m_looping ? data : d0;
+        accum[o * 2] += (d0[0] + (d1[0] - d0[0]) * f) * gl;
+        accum[o * 2 + 1] += (d0[kRight] + (d1[kRight] - d0[kRight]) * f) * gr;
         m_pos += step;
         ++o;
     }

@@ -1,9 +1,12 @@
-// A secondary buffer of the software mixer: its PCM in its own format, a
-// play position in fixed point (32.32 frames) stepped at its rate against
-// the mixer's, looping or once, volume and pan.
+// A secondary buffer of the software mixer: its PCM, a play position in
+// fixed point (32.32 frames) stepped at its rate against the mixer's,
+// looping or once, volume and pan.
 //
-// Lock hands out a staging copy and Unlock writes it back under the mixer's
-// lock, so a refill never races the audio thread that reads the same bytes.
+// The samples are kept as floats at 16-bit scale (exact for 8-bit and 16-bit
+// PCM), so the mixing loops only scale and add. Lock hands out the bytes of
+// the buffer's own format in a staging copy and Unlock converts what was
+// written back, under the mixer's lock: a refill never races the audio
+// thread that reads the same samples.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +48,11 @@ private:
     // Called by the mixer under its lock: adds this voice's next frames
     // into accum (interleaved stereo floats at the mixer's rate).
     void MixInto(float* accum, std::size_t frames);
-    template <typename Sample, int Channels>
+    template <int Channels>
     void MixFrames(float* accum, std::size_t frames);
+    // The buffer seen as bytes of its own format.
+    std::uint8_t ReadByte(DWORD offset) const;
+    void WriteByte(DWORD offset, std::uint8_t value);
     void Advance(std::size_t frames);
     void UpdateGains();
     DWORD PlayFrame() const { return static_cast<DWORD>(m_pos >> 32); }
@@ -58,7 +64,9 @@ private:
     const DWORD m_frames;
     const DWORD m_lead;     // write-cursor lead, frames
     const std::uint64_t m_step; // source frames per mixer frame, 32.32
-    std::vector<std::uint8_t> m_data;
+    const DWORD m_sampleBytes;
+    std::vector<float> m_samples;
+    std::uint8_t m_tail = 0; // the odd last byte of a 16-bit buffer
 
     // Guarded by the mixer's lock.
     std::uint64_t m_pos = 0;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/sound/MixerSoundBuffer.h"
 
 namespace platform {
@@ -29,6 +33,21 @@ HRESULT CheckSecondary(const DSBUFFERDESC& desc)
         desc.dwBufferBytes < f->nBlockAlign)
         return DSERR_INVALIDPARAM;
     return DS_OK;
+}
+
+// Rounds to nearest and saturates, as the sum of voices may exceed 16 bits.
+void ToInt16(const float* in, std::int16_t* out, std::size_t count)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= count; i += 8) {
+        const __m128i lo = _mm_cvtps_epi32(_mm_loadu_ps(in + i));
+        const __m128i hi = _mm_cvtps_epi32(_mm_loadu_ps(in + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(lo, hi));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = static_cast<std::int16_t>(std::lrintf(std::clamp(in[i], -32768.0f, 32767.0f)));
 }
 
 } // namespace
@@ -106,10 +125,7 @@ void SoundMixer::Render(std::int16_t* out, std::size_t frames)
             if (voice->m_playing)
                 voice->MixInto(accum, n);
         }
-        for (std::size_t i = 0; i < n * 2; ++i) {
-            const float v = std::clamp(accum[i], -32768.0f, 32767.0f);
-            out[i] = static_cast<std::int16_t>(std::lrintf(v));
-        }
+        ToInt16(accum, out, n * 2);
         out += n * 2;
         frames -= n;
     }

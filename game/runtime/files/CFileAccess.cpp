@@ -1,5 +1,9 @@
 #include "game/runtime/files/CFileAccess.h"
 
+#include "engine/graphics/CAlphaPlane.h"
+#include "engine/graphics/CDIB.h"
+#include "engine/graphics/CDirectDrawSurface.h"
+
 #include "platform/file/FilePath.h"
 
 #include <cstdio>
@@ -136,5 +140,66 @@ int CFileAccess::GetArchiveDate(int index, std::string& out) const
     std::snprintf(buf, sizeof buf, "%4d/%2d/%2d(%2s) %02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                   kWeekdays[t.tm_wday % 7], t.tm_hour, t.tm_min);
     out = buf;
+    return 1;
+}
+
+namespace {
+
+// Picture names reach the C-string loaders; a name with a NUL in it names no file.
+bool PictureName(std::string_view name, std::string& out)
+{
+    if (name.find('\0') != std::string_view::npos)
+        return false;
+    out.assign(name);
+    return true;
+}
+
+}  // namespace
+
+int CFileAccess::LoadSurface(std::string_view name, CDirectDrawSurface* surface, CArchive* archive)
+{
+    if (surface == nullptr)
+        return 1;
+    surface->Release();
+    std::string picture;
+    if (!PictureName(name, picture))
+        return 1;
+    // Pictures come from archives only: without one nothing is read from disk.
+    CArchive* from = archive ? archive : GetArchive(kArchivePicture);
+    if (from == nullptr)
+        return 1;
+    surface->Load(picture.c_str(), from, m_surfaceFormat);
+    return 1;
+}
+
+int CFileAccess::LoadAlphaPlane(std::string_view name, CAlphaPlane* plane, CArchive* archive)
+{
+    if (plane == nullptr)
+        return 1;
+    plane->Free();
+    std::string picture;
+    if (!PictureName(name, picture))
+        return 1;
+    // Pictures come from archives only: without one nothing is read from disk.
+    CArchive* from = archive ? archive : GetArchive(kArchivePicture);
+    if (from == nullptr)
+        return 1;
+    plane->Load(picture.c_str(), from);
+    return 1;
+}
+
+int CFileAccess::LoadDib(std::string_view name, CDIB* dib, CArchive* archive)
+{
+    if (dib == nullptr)
+        return 1;
+    dib->ReleaseDib();
+    std::string picture;
+    if (!PictureName(name, picture))
+        return 1;
+    // Pictures come from archives only: without one nothing is read from disk.
+    CArchive* from = archive ? archive : GetArchive(kArchivePicture);
+    if (from == nullptr)
+        return 1;
+    dib->Read(picture.c_str(), from);
     return 1;
 }

@@ -9,12 +9,18 @@
 #include "game/runtime/files/ArchiveConfig.h"
 #include "platform/file/File.h"
 
+#include "platform/display/PixelFormat.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+
+class CAlphaPlane;
+class CDIB;
+class CDirectDrawSurface;
 
 class CFileAccess {
 public:
@@ -54,6 +60,19 @@ public:
     // The file's unpacked size, 0 when absent.
     std::uint32_t GetFileSize(std::string_view name, int index) const;
 
+    // Pictures, from the given archive or, when it is null, the picture
+    // archive (1). Each releases what its target held first and answers 1
+    // in every case: a missing or damaged picture leaves the target empty,
+    // and its own loader has said why.
+    int LoadSurface(std::string_view name, CDirectDrawSurface* surface, CArchive* archive = nullptr);
+    // The picture's first channel (blue) into the plane.
+    int LoadAlphaPlane(std::string_view name, CAlphaPlane* plane, CArchive* archive = nullptr);
+    int LoadDib(std::string_view name, CDIB* dib, CArchive* archive = nullptr);
+    // The pixel format code new surfaces take: the display's, as the
+    // DirectDraw manager publishes it (8888 until it does).
+    void SetSurfaceFormat(int code) { m_surfaceFormat = code; }
+    int GetSurfaceFormat() const { return m_surfaceFormat; }
+
     int IsArchiveMode() const { return 1; }
     CArchive* GetArchive(int index) const;
 
@@ -82,4 +101,5 @@ private:
     std::string m_installPath;
     ReportSink m_report;
     ReloadArchiveSink m_reloadArchive;
+    int m_surfaceFormat = platform::kPixelFormat8888;
 };

@@ -294,6 +294,22 @@ TEST_F(ArchiveTest, DamagedArchives)
     EXPECT_TRUE(m_boxes.empty());
 }
 
+// Found by fuzzing: an entry that claims size 0 but has stored bytes.
+TEST_F(ArchiveTest, EntryOfSizeZeroReadsAsNothing)
+{
+    for (bool packed : {false, true}) {
+        tools::ArcEntry e("zero", FromString("bytes"));
+        e.size = 0;
+        CArchive arc;
+        arc.SetKey(kKey);
+        ASSERT_EQ(arc.Open(Build("zero.arc", {e}, packed)), 1);
+        std::uint32_t size = 7;
+        EXPECT_EQ(arc.GetFileSize("zero", size), 1);
+        EXPECT_EQ(size, 0u);
+        EXPECT_EQ(arc.Read("zero", nullptr, 0), 1);
+    }
+}
+
 TEST_F(ArchiveTest, ReadRefusesABufferSmallerThanTheFile)
 {
     CArchive arc;

@@ -166,4 +166,65 @@ TEST(Lzss, AgreesWithThePlainRingDecoderOnRandomStreams)
     }
 }
 
+// Every short distance and every length, in the middle of a stream long
+// enough for the decoder's unchecked path, as the plain decoder gives it.
+TEST(Lzss, EveryShortDistanceAndLength)
+{
+    for (std::size_t d = 1; d <= 40; ++d) {
+        for (std::size_t len = 3; len <= 18; ++len) {
+            Bytes stream;
+            std::size_t op = 0;
+            // Groups of eight literals of distinct bytes...
+            for (int g = 0; g < 4; ++g) {
+                stream.push_back(0xFF);
+                for (int i = 0; i < 8; ++i, ++op)
+                    stream.push_back(static_cast<std::uint8_t>(op * 7 + 1));
+            }
+            // ...then a group of references at distance d, then literals.
+            stream.push_back(0x00);
+            std::size_t size = op;
+            for (int i = 0; i < 8; ++i) {
+                const std::size_t ring = (0xFEE + size - d) & 0xFFF;
+                stream.push_back(static_cast<std::uint8_t>(ring & 0xFF));
+                stream.push_back(static_cast<std::uint8_t>(((ring >> 4) & 0xF0) | (len - 3)));
+                size += len;
+            }
+            for (int g = 0; g < 30; ++g) {
+                stream.push_back(0xFF);
+                for (int i = 0; i < 8; ++i, ++size)
+                    stream.push_back(static_cast<std::uint8_t>(size));
+            }
+            Bytes fast;
+            ASSERT_TRUE(Unpack(stream, size, fast));
+            Bytes plain(size);
+            ASSERT_TRUE(lzss_reference::Unpack(stream.data(), stream.size(), plain.data(), plain.size()));
+            ASSERT_EQ(fast, plain) << "distance " << d << " length " << len;
+        }
+    }
+}
+
+// Streams that once broke the decoder (found by fuzzing): each must
+// unpack exactly as the plain ring decoder does.
+TEST(Lzss, FormerFuzzFindings)
+{
+    struct Finding {
+        std::size_t size;
+        Bytes stream;
+    };
+    const Finding findings[] = {
+        // Short-distance references just after the first bytes.
+        {0x300A, B({0x02, 0x00, 0x00, 0x10, 0x7d, 0xff, 0x00, 0x00, 0x00, 0x7f, 0xfd, 0x9a, 0xac, 0x6c, 0x48, 0x10,
+                    0x7d, 0x7e})},
+    };
+    for (const Finding& f : findings) {
+        Bytes fast;
+        const bool ok = Unpack(f.stream, f.size, fast);
+        Bytes plain(f.size);
+        EXPECT_EQ(ok, lzss_reference::Unpack(f.stream.data(), f.stream.size(), plain.data(), plain.size()));
+        if (ok) {
+            EXPECT_EQ(fast, plain);
+        }
+    }
+}
+
 } // namespace

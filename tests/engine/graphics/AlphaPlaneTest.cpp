@@ -144,3 +144,36 @@ TEST(AlphaPlane, OverlappingBltOntoItselfReadsBeforeWriting)
 }
 
 }  // namespace
+
+#include "engine/graphics/CDIB.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+TEST(AlphaPlane, SaveAsBmpWritesGreyAndLoadTakesTheFirstChannel)
+{
+    CAlphaPlane plane;
+    ASSERT_EQ(plane.Create(5, 3), 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            plane.GetLine(y)[x] = static_cast<std::uint8_t>(40 * y + 7 * x);
+    const auto path = std::filesystem::temp_directory_path() / ("moriha2_plane_" + std::to_string(::getpid()) + ".bmp");
+    ASSERT_EQ(plane.SaveAsBmp(path.string().c_str()), 0);
+    CDIB grey;
+    ASSERT_EQ(grey.Read(path.string().c_str(), nullptr), 0);
+    EXPECT_EQ(grey.PixelAddress(4, 2)[0], 108);
+    EXPECT_EQ(grey.PixelAddress(4, 2)[2], 108);
+    CAlphaPlane back;
+    ASSERT_EQ(back.Load(path.string().c_str(), nullptr), 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(back.GetLine(y)[x], plane.GetLine(y)[x]);
+    EXPECT_EQ(back.Load(path.string().c_str(), nullptr), 1);
+    CAlphaPlane missing;
+    EXPECT_EQ(missing.Load("/nonexistent-folder/none.bmp", nullptr), 1);
+    std::filesystem::remove(path);
+}
+
+}  // namespace

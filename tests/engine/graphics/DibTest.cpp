@@ -1,5 +1,8 @@
 #include "engine/graphics/CDIB.h"
 #include "engine/util/CLogFile.h"
+#include "platform/display/PixelFormat.h"
+#include "platform/display/Presenter.h"
+#include "platform/win/WinMessages.h"
 #include "tools/picture/BmpWriter.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +244,24 @@ TEST(Dib, PixelAddressBounds)
     EXPECT_EQ(dib.PixelAddress(-1, 0), nullptr);
     EXPECT_EQ(dib.PixelAddress(0, 4), nullptr);
     EXPECT_EQ(dib.PixelAddress(4, 3), dib.GetBits() + 3 * dib.GetStride() + 12);
+}
+
+TEST(Dib, PaintShowsThePictureInTheWindowsFormat)
+{
+    platform::MemoryPresenter screen(nullptr, 8, 4, platform::kPixelFormat565);
+    CDIB dib;
+    ASSERT_EQ(dib.Create(5, 3, 1, 24), 0);
+    dib.FillRect(0, 0, 5, 3, 0, 255, 0);
+    EXPECT_EQ(dib.OnMessage(nullptr, WM_MOUSEMOVE, 0, 0), 0);
+    EXPECT_EQ(screen.GetPresentCount(), 0);
+    EXPECT_EQ(dib.OnMessage(nullptr, WM_PAINT, 0, 0), 0);
+    EXPECT_EQ(screen.GetPresentCount(), 1);
+    EXPECT_EQ(screen.GetLastRect(), (RECT{0, 0, 5, 3}));
+    std::uint16_t px;
+    std::memcpy(&px, screen.GetPicture() + 2 * screen.GetPitch() + 8, 2);
+    EXPECT_EQ(px, 0x07E0);
+    std::memcpy(&px, screen.GetPicture() + 2 * screen.GetPitch() + 10, 2);
+    EXPECT_EQ(px, 0);
 }
 
 TEST(Dib, MmxOverrideSurvivesConstruction)

@@ -162,6 +162,8 @@ TEST(StaticBuffer, FailureCodesAndLogLines)
         {"junk", junk, 0, 0, 0, 7, "CSoundBuffer::CreateStaticSoundBuffer : Waveファイルでない"},
         {"tiny", tools::Bytes(100, 0x41), 0, 0, 0, 5, "CSoundBuffer::CreateStaticSoundBuffer : Waveファイルでない"},
         {"mpeg2", mpeg2, 0, 0, 0, 8, "CSoundBuffer::CreateStaticSoundBuffer : Waveファイルでない"},
+        {"ogg without samples", soundtest::EmptyOgg().file, 0, 0, 0, 7,
+         "CSoundBuffer::CreateStaticSoundBuffer : Waveファイルでない"},
         {"no fmt", tools::BuildRiff("WAVE", {{"data", pcm}}), 0, 0, 0, 4,
          "CSoundBuffer::CreateStaticSoundBuffer : fmtチャンクが指定できない"},
         {"short fmt", tools::BuildRiff("WAVE", {{"fmt ", tools::Bytes(fmt.begin(), fmt.begin() + 14)}, {"data", pcm}}),

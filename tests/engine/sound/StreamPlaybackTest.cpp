@@ -72,6 +72,19 @@ TEST(StreamPlayback, ShortOggLoopsWithoutAGap)
     EXPECT_EQ(soundtest::ToneAt(out, 44100, 4410, {440, 880}), 440);
 }
 
+TEST(StreamPlayback, ShortOggWithALoopPointRepeatsWithoutAGap)
+{
+    const auto& ogg = soundtest::ShortMonoOgg();
+    SoundEnv env;
+    CSoundBuffer b;
+    ASSERT_EQ(CreateStream(env, b, ogg.file), 0);
+    b.SetLoopPoint(100);
+    ASSERT_EQ(b.Play(0), 0);
+    const auto out = env.Render(3000);
+    EXPECT_GT(soundtest::MinWindowRms(out, 0, out.size() / 2), 3000.0);
+    EXPECT_EQ(b.IsPlaying(), 1);
+}
+
 TEST(StreamPlayback, OggLoopPointRepeatsFromThatTime)
 {
     const auto& ogg = soundtest::TwoToneOgg(); // 440 Hz to 2 s, then 880 Hz to 3 s

@@ -7,11 +7,15 @@
 #include "engine/sound/CMp3.h"
 #include "engine/sound/CMp3Header.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+#include "SoundFuzzBases.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inputSize)
 {
-    if (size > (1u << 20))
+    if (inputSize > (1u << 20))
         return 0;
-    const auto n = static_cast<DWORD>(size);
+    const soundfuzz::Bytes file = soundfuzz::MakeInput(input, inputSize, soundfuzz::Mp3Bases());
+    const BYTE* data = file.data();
+    const auto n = static_cast<DWORD>(file.size());
     CMp3Header header;
     if (header.Parse(data, n) == CMp3Header::kOk) {
         volatile DWORD sink = header.GetFrameOffset() + header.GetAudioLength();

@@ -8,11 +8,15 @@
 #include "engine/sound/CMp3.h"
 #include "engine/sound/CRiffWave.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+#include "SoundFuzzBases.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inputSize)
 {
-    if (size > (1u << 20))
+    if (inputSize > (1u << 20))
         return 0;
-    const auto n = static_cast<DWORD>(size);
+    const soundfuzz::Bytes file = soundfuzz::MakeInput(input, inputSize, soundfuzz::WaveBases());
+    const BYTE* data = file.data();
+    const auto n = static_cast<DWORD>(file.size());
     CRiffWave wave;
     if (wave.Parse(data, n) == CRiffWave::kOk) {
         // Every pointer handed out must lie inside the input.

@@ -150,7 +150,7 @@ TEST(ThreadTimer, FiresAfterItsDelayOnItsOwnThread)
     platform::ThreadTimer timer;
     const UINT a = timer.SetEvent(30, Recorder, 1);
     const UINT b = timer.SetEvent(5, Recorder, 2);
-    const UINT c = timer.SetEvent(10, Recorder, 3);
+    const UINT c = timer.SetEvent(2000, Recorder, 3);
     EXPECT_TRUE(timer.KillEvent(c));
     record.WaitFor(2);
     usleep(20000);

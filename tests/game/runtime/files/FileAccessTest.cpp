@@ -197,3 +197,94 @@ TEST_F(FileAccessTest, ArchiveDate)
 }
 
 } // namespace
+
+// Pictures through the file access: from the picture archive unless another is given.
+#include "engine/graphics/CDirectDrawSurface.h"
+#include "engine/util/CLogFile.h"
+#include "tools/picture/BmpWriter.h"
+
+namespace {
+
+class PictureLoadTest : public FileAccessTest {
+protected:
+    void OpenPictures()
+    {
+        tools::Picture bg(6, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x)
+                bg.SetPixel(x, y, static_cast<std::uint8_t>(10 * x), static_cast<std::uint8_t>(20 * y), 7);
+        tools::Picture chara = bg;
+        chara.alpha.assign(24, 0);
+        chara.alpha[0] = 99;
+        Bytes bad = tools::EncodeBmp(bg, tools::BmpKind::Rgb24);
+        bad[28] = 8;
+        std::array<std::string, kArchiveCount> paths;
+        for (int i = 0; i < kArchiveCount; ++i)
+            paths[static_cast<std::size_t>(i)] = m_dir + "/" + kArchives[i].file;
+        Pack("gra.arc",
+             {{"bg.bmp", tools::EncodeBmp(bg, tools::BmpKind::Rgb24)},
+              {"chara.bmp", tools::EncodeBmp(chara, tools::BmpKind::Rgb24Alpha)},
+              {"bad.bmp", bad}},
+             kDataArchiveKey);
+        Pack("other.arc", {{"bg.bmp", tools::EncodeBmp(tools::Picture(2, 2), tools::BmpKind::Rgb24)}}, kDataArchiveKey);
+        platform::ScopedMessageBoxSink sink([](const std::string&, const std::string&) {});
+        m_files.OpenArchives(paths);
+        m_other.SetKey(kDataArchiveKey);
+        ASSERT_EQ(m_other.Open(m_dir + "/other.arc"), 1);
+    }
+    CArchive m_other;
+};
+
+TEST_F(PictureLoadTest, LoadSurfaceFromThePictureArchiveOrAnother)
+{
+    OpenPictures();
+    CDirectDrawSurface surface;
+    EXPECT_EQ(m_files.LoadSurface("bg.bmp", &surface), 1);
+    ASSERT_NE(surface.GetSurface(), nullptr);
+    EXPECT_EQ(surface.GetPixelFormat(), platform::kPixelFormat8888);
+    EXPECT_EQ(surface.GetWidth(), 6);
+    EXPECT_EQ(surface.HasAlpha(), 0);
+    EXPECT_EQ(surface.GetFileName(), "bg.bmp");
+    std::uint32_t px;
+    std::memcpy(&px, surface.Lock() + 3 * surface.GetPitch() + 4 * 5, 4);
+    EXPECT_EQ(px, 0x00323C07u);
+
+    // The old picture is released first, also when the next one is missing.
+    m_files.SetSurfaceFormat(platform::kPixelFormat565);
+    EXPECT_EQ(m_files.LoadSurface("chara.bmp", &surface), 1);
+    EXPECT_EQ(surface.GetPixelFormat(), platform::kPixelFormat565);
+    EXPECT_EQ(surface.HasAlpha(), 1);
+    EXPECT_EQ(surface.GetAlphaPlane().GetLine(0)[0], 99);
+    EXPECT_EQ(m_files.LoadSurface("missing.bmp", &surface), 1);
+    EXPECT_EQ(surface.GetSurface(), nullptr);
+
+    EXPECT_EQ(m_files.LoadSurface("bg.bmp", &surface, &m_other), 1);
+    EXPECT_EQ(surface.GetWidth(), 2);
+}
+
+TEST_F(PictureLoadTest, DamagedPicturesAreLoggedAndLeaveTheTargetEmpty)
+{
+    OpenPictures();
+    CDIB dib;
+    EXPECT_EQ(m_files.LoadDib("bad.bmp", &dib), 1);
+    EXPECT_EQ(dib.GetBits(), nullptr);
+    EXPECT_EQ(EngineLog().GetLast(), "CDIB::Readで無効なフォーマットのファイル bad.bmp");
+    EXPECT_EQ(m_files.LoadDib("bg.bmp", &dib), 1);
+    EXPECT_EQ(dib.GetWidth(), 6);
+    EXPECT_STREQ(dib.GetName(), "bg.bmp");
+    EXPECT_EQ(m_files.LoadDib(std::string_view("bg.bmp\0x", 8), &dib), 1);
+    EXPECT_EQ(dib.GetBits(), nullptr);
+}
+
+TEST_F(PictureLoadTest, LoadAlphaPlaneTakesTheFirstChannel)
+{
+    OpenPictures();
+    CAlphaPlane plane;
+    EXPECT_EQ(m_files.LoadAlphaPlane("bg.bmp", &plane), 1);
+    ASSERT_EQ(plane.GetWidth(), 6);
+    EXPECT_EQ(plane.GetLine(2)[3], 7);
+    EXPECT_EQ(m_files.LoadAlphaPlane("missing.bmp", &plane), 1);
+    EXPECT_TRUE(plane.IsEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,787 @@
+// SSE2 and AVX2 row kernels. SSE2 is the x86-64 baseline; the AVX2 forms are
+// compiled with a target attribute and chosen at run time. Every product of
+// two bytes is divided by 255 as (x + 1 + (x >> 8)) >> 8 in 16-bit lanes,
+// which is exact for all of them, so the results equal the portable kernels.
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include "engine/pixels/BlendRows.h"
+
+#include <immintrin.h>
+
+#include <cstring>
+
+namespace pixelrows {
+namespace {
+
+inline uint32_t Load32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline uint64_t Load64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// ---------------------------------------------------------------- SSE2
+
+// floor(x * y / 255) as ((x * y + 1) * 257) >> 16.
+inline __m128i Div255Mul(__m128i x, __m128i y)
+{
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(1));
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+}
+
+// (d * (255 - a) + s * a) >> 8 in 16-bit lanes.
+inline __m128i MmxLanes(__m128i d, __m128i s, __m128i a)
+{
+    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d, ia), _mm_mullo_epi16(s, a)), 8);
+}
+
+inline __m128i TableLanes(__m128i d, __m128i s, __m128i a)
+{
+    return _mm_add_epi16(_mm_sub_epi16(d, Div255Mul(d, a)), Div255Mul(s, a));
+}
+
+// Four alpha bytes, each repeated over the four bytes of its pixel.
+inline __m128i SpreadAlpha4(uint32_t a)
+{
+    __m128i v = _mm_cvtsi32_si128(static_cast<int>(a));
+    v = _mm_unpacklo_epi8(v, v);
+    return _mm_unpacklo_epi16(v, v);
+}
+
+inline __m128i Select(__m128i mask, __m128i yes, __m128i no)
+{
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// min(((a + (a != 0)) * k1) >> 8, 255) with k1 = constant alpha + 1 (2..256).
+inline __m128i ProductLanes(__m128i a, __m128i k1)
+{
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i x = _mm_add_epi16(a, _mm_andnot_si128(_mm_cmpeq_epi16(a, _mm_setzero_si128()), one));
+    const __m128i lo = _mm_mullo_epi16(x, k1), hi = _mm_mulhi_epu16(x, k1);
+    const __m128i p = _mm_or_si128(_mm_srli_epi16(lo, 8), _mm_slli_epi16(hi, 8));
+    return _mm_min_epi16(p, _mm_set1_epi16(255));
+}
+
+void AlphaProductSse2(uint8_t* out, const uint8_t* p, int alpha, int pixels)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k1 = _mm_set1_epi16(static_cast<short>(alpha + (alpha != 0)));
+    int i = 0;
+    for (; i + 16 <= pixels; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i lo = ProductLanes(_mm_unpacklo_epi8(v, zero), k1);
+        const __m128i hi = ProductLanes(_mm_unpackhi_epi8(v, zero), k1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+    AlphaProductPortable(out + i, p + i, alpha, pixels - i);
+}
+
+void AlphaMmx32Sse2(uint8_t* d, const uint8_t* s, const uint8_t* a, int pixels)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi32(-1);
+    int i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        const uint32_t aw = Load32(a + i);
+        if (aw == 0)
+            continue;
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        if (aw == 0xFFFFFFFFu) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), sv);
+            continue;
+        }
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+        const __m128i av = SpreadAlpha4(aw);
+        const __m128i lo = MmxLanes(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero),
+                                    _mm_unpacklo_epi8(av, zero));
+        const __m128i hi = MmxLanes(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero),
+                                    _mm_unpackhi_epi8(av, zero));
+        __m128i r = _mm_packus_epi16(lo, hi);
+        // Groups of 8 bytes (pixel pairs) whose alpha is uniformly 0 or 255.
+        __m128i z = _mm_cmpeq_epi32(av, zero);
+        z = _mm_and_si128(z, _mm_shuffle_epi32(z, _MM_SHUFFLE(2, 3, 0, 1)));
+        __m128i f = _mm_cmpeq_epi32(av, ones);
+        f = _mm_and_si128(f, _mm_shuffle_epi32(f, _MM_SHUFFLE(2, 3, 0, 1)));
+        r = Select(z, dv, r);
+        r = Select(f, sv, r);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), r);
+    }
+    AlphaMmx32Portable(d + 4 * i, s + 4 * i, a + i, pixels - i);
+}
+
+void AlphaTable32Sse2(uint8_t* d, const uint8_t* s, const uint8_t* a, int pixels)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        const uint32_t aw = Load32(a + i);
+        if (aw == 0)
+            continue;
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+        if (aw == 0xFFFFFFFFu) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), sv);
+            continue;
+        }
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
+        const __m128i av = SpreadAlpha4(aw);
+        const __m128i lo = TableLanes(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero),
+                                      _mm_unpacklo_epi8(av, zero));
+        const __m128i hi = TableLanes(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero),
+                                      _mm_unpackhi_epi8(av, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_packus_epi16(lo, hi));
+    }
+    AlphaTable32Portable(d + 4 * i, s + 4 * i, a + i, pixels - i);
+}
+
+void BlendMmxSse2(uint8_t* d, const uint8_t* a, const uint8_t* b, int alpha, int bytes)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wa = _mm_set1_epi16(static_cast<short>(255 - alpha));
+    const __m128i wb = _mm_set1_epi16(static_cast<short>(alpha));
+    int i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i av = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(av, zero), wa),
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(bv, zero), wb)), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(av, zero), wa),
+                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(bv, zero), wb)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+    BlendMmxPortable(d + i, a + i, b + i, alpha, bytes - i);
+}
+
+void BlendTableSse2(uint8_t* d, const uint8_t* a, const uint8_t* b, int alpha, int bytes)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w = _mm_set1_epi16(static_cast<short>(alpha));
+    int i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i av = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i lo = TableLanes(_mm_unpacklo_epi8(av, zero), _mm_unpacklo_epi8(bv, zero), w);
+        const __m128i hi = TableLanes(_mm_unpackhi_epi8(av, zero), _mm_unpackhi_epi8(bv, zero), w);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+    BlendTablePortable(d + i, a + i, b + i, alpha, bytes - i);
+}
+
+template <bool Mmx>
+void Mask32Sse2(uint8_t* d, const uint8_t* a, const uint8_t* b, const uint8_t* m, int pixels)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        const __m128i av = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * i));
+        const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * i));
+        const __m128i mv = SpreadAlpha4(Load32(m + i));
+        __m128i lo, hi;
+        if constexpr (Mmx) {
+            lo = MmxLanes(_mm_unpacklo_epi8(av, zero), _mm_unpacklo_epi8(bv, zero), _mm_unpacklo_epi8(mv, zero));
+            hi = MmxLanes(_mm_unpackhi_epi8(av, zero), _mm_unpackhi_epi8(bv, zero), _mm_unpackhi_epi8(mv, zero));
+        } else {
+            lo = TableLanes(_mm_unpacklo_epi8(av, zero), _mm_unpacklo_epi8(bv, zero), _mm_unpacklo_epi8(mv, zero));
+            hi = TableLanes(_mm_unpackhi_epi8(av, zero), _mm_unpackhi_epi8(bv, zero), _mm_unpackhi_epi8(mv, zero));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_packus_epi16(lo, hi));
+    }
+    if constexpr (Mmx)
+        MaskMmx32Portable(d + 4 * i, a + 4 * i, b + 4 * i, m + i, pixels - i);
+    else
+        MaskTable32Portable(d + 4 * i, a + 4 * i, b + 4 * i, m + i, pixels - i);
+}
+
+// The sampled columns of a source row as 32-bit samples (blue, green, red,
+// alpha in byte 3), one more copy of the last column after them, so that
+// the pair (c, min(c + 1, last)) is one 8-byte load.
+void CombineRow(uint32_t* out, const uint8_t* row, const uint8_t* alpha, const ZoomColumns& cols, int bpp)
+{
+    const int n = cols.last - cols.first + 1;
+    row += static_cast<ptrdiff_t>(bpp) * cols.first;
+    alpha += cols.first;
+    int i = 0;
+    if (bpp == 4) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * i));
+            __m128i a = _mm_cvtsi32_si128(static_cast<int>(Load32(alpha + i)));
+            a = _mm_unpacklo_epi16(zero, _mm_unpacklo_epi8(zero, a));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_and_si128(px, colour), a));
+        }
+    }
+    for (; i < n; ++i) {
+        const uint8_t* p = row + bpp * i;
+        out[i] = p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(alpha[i]) << 24);
+    }
+    out[n] = out[n - 1];
+}
+
+inline __m128i LoadPair(const uint32_t* comb, int c) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(comb + c)); }
+
+// r0 of two columns whose pairs lie in v (one per 64-bit half), 4 lanes each.
+inline __m128i PairSums(__m128i v, const uint16_t* w)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i x0 = Div255Mul(_mm_unpacklo_epi8(v, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(w)));
+    __m128i x1 = Div255Mul(_mm_unpackhi_epi8(v, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8)));
+    x0 = _mm_add_epi16(x0, _mm_srli_si128(x0, 8));
+    x1 = _mm_add_epi16(x1, _mm_srli_si128(x1, 8));
+    return _mm_unpacklo_epi64(x0, x1);
+}
+
+// Only left samples weigh: the horizontal pass is the left sample itself.
+// Only left samples weigh: the horizontal pass is the left sample itself,
+// gathered straight from the row.
+template <int Bpp>
+void ZoomHLeftRows(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* alpha, const int32_t* left,
+                   int count)
+{
+    auto sample = [row, alpha](int c) {
+        const uint8_t* p = row + Bpp * static_cast<ptrdiff_t>(c);
+        const uint32_t colour = Bpp == 4 ? Load32(p) & 0x00FFFFFFu : p[0] | (p[1] << 8) | (p[2] << 16);
+        return colour | (static_cast<uint32_t>(alpha[c]) << 24);
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const uint32_t v0 = sample(left[i]), v1 = sample(left[i + 1]);
+        const uint32_t v2 = sample(left[i + 2]), v3 = sample(left[i + 3]);
+        const __m128i v = _mm_set_epi32(static_cast<int>(v3), static_cast<int>(v2), static_cast<int>(v1),
+                                        static_cast<int>(v0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), v);
+        const uint32_t t = (v0 >> 24) | ((v1 >> 24) << 8) | ((v2 >> 24) << 16) | ((v3 >> 24) << 24);
+        std::memcpy(top + i, &t, 4);
+    }
+    for (; i < count; ++i) {
+        const uint32_t v = sample(left[i]);
+        std::memcpy(out + 4 * i, &v, 4);
+        top[i] = static_cast<uint8_t>(v >> 24);
+    }
+}
+
+// Only left samples weigh: the horizontal pass is the left sample itself,
+// gathered straight from the row.
+void ZoomHLeft(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* alpha, const ZoomColumns& cols,
+               int count, int bpp)
+{
+    if (bpp == 4)
+        ZoomHLeftRows<4>(out, top, row, alpha, cols.left, count);
+    else
+        ZoomHLeftRows<3>(out, top, row, alpha, cols.left, count);
+}
+
+// The left samples' own alpha (byte 3 of each pair's first half) of four columns.
+inline uint32_t LeftAlpha4(__m128i v01, __m128i v23)
+{
+    const __m128i t01 = _mm_shuffle_epi32(_mm_srli_epi32(v01, 24), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i t23 = _mm_shuffle_epi32(_mm_srli_epi32(v23, 24), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i t = _mm_packs_epi32(_mm_unpacklo_epi64(t01, t23), _mm_setzero_si128());
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(t, t)));
+}
+
+void ZoomHSse2(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* alpha, const ZoomColumns& cols,
+               int count, int bpp)
+{
+    if (cols.allLeft) {
+        ZoomHLeft(out, top, row, alpha, cols, count, bpp);
+        return;
+    }
+    uint32_t* comb = cols.scratch;
+    CombineRow(comb, row, alpha, cols, bpp);
+    const int32_t* left = cols.left;
+    const int first = cols.first;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i v01 = _mm_unpacklo_epi64(LoadPair(comb, left[i] - first), LoadPair(comb, left[i + 1] - first));
+        const __m128i v23 =
+            _mm_unpacklo_epi64(LoadPair(comb, left[i + 2] - first), LoadPair(comb, left[i + 3] - first));
+        const __m128i r = _mm_packus_epi16(PairSums(v01, cols.weights + 8 * i), PairSums(v23, cols.weights + 8 * i + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), r);
+        const uint32_t t = LeftAlpha4(v01, v23);
+        std::memcpy(top + i, &t, 4);
+    }
+    for (; i < count; ++i) {
+        const uint8_t* l = reinterpret_cast<const uint8_t*>(comb + (left[i] - first));
+        for (int k = 0; k < 4; ++k)
+            out[4 * i + k] = static_cast<uint8_t>(BilinearStep(l[k], l[4 + k], cols.fx[i]));
+        top[i] = l[3];
+    }
+}
+
+// Alpha (lane 3 of each pixel) of two pixels' 16-bit lanes spread over the pixel.
+inline __m128i AlphaLanes(__m128i v)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+void ZoomVSse2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1,
+               const uint8_t* top, int fy, int constAlpha, int count, int bpp)
+{
+    if (bpp != 4) {
+        ZoomVPortable(dst, plane, h0, h1, top, fy, constAlpha, count, bpp);
+        return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wy = _mm_set1_epi16(static_cast<short>(fy));
+    const __m128i wiy = _mm_set1_epi16(static_cast<short>(255 - fy));
+    const __m128i k1 = _mm_set1_epi16(static_cast<short>(constAlpha + 1));
+    const __m128i keep4th = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const uint32_t tw = Load32(top + i);
+        if (tw == 0)
+            continue;
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + 4 * i));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + 4 * i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i));
+        const __m128i slo = _mm_add_epi16(Div255Mul(_mm_unpacklo_epi8(v0, zero), wiy),
+                                          Div255Mul(_mm_unpacklo_epi8(v1, zero), wy));
+        const __m128i shi = _mm_add_epi16(Div255Mul(_mm_unpackhi_epi8(v0, zero), wiy),
+                                          Div255Mul(_mm_unpackhi_epi8(v1, zero), wy));
+        const __m128i alo = AlphaLanes(slo), ahi = AlphaLanes(shi);
+        const __m128i wlo = constAlpha ? ProductLanes(alo, k1) : alo;
+        const __m128i whi = constAlpha ? ProductLanes(ahi, k1) : ahi;
+        const __m128i rlo = TableLanes(_mm_unpacklo_epi8(dv, zero), slo, wlo);
+        const __m128i rhi = TableLanes(_mm_unpackhi_epi8(dv, zero), shi, whi);
+        __m128i r = Select(keep4th, dv, _mm_packus_epi16(rlo, rhi));
+        const __m128i skip = _mm_cmpeq_epi32(_mm_and_si128(SpreadAlpha4(tw), _mm_set1_epi32(0xFF)), zero);
+        r = Select(skip, dv, r);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), r);
+        if (plane) {
+            const int a4[4] = {_mm_extract_epi16(slo, 3), _mm_extract_epi16(slo, 7),
+                               _mm_extract_epi16(shi, 3), _mm_extract_epi16(shi, 7)};
+            for (int k = 0; k < 4; ++k)
+                if (top[i + k]) {
+                    const int v = plane[i + k] + a4[k];
+                    plane[i + k] = static_cast<uint8_t>(v > 255 ? 255 : v);
+                }
+        }
+    }
+    ZoomVPortable(dst + 4 * i, plane ? plane + i : nullptr, h0 + 4 * i, h1 + 4 * i, top + i, fy, constAlpha,
+                  count - i, 4);
+}
+
+void ZoomPointSse2(uint8_t* dst, uint8_t* plane, const uint8_t* row, const uint8_t* alpha, const int32_t* left,
+                   int constAlpha, int count, int bpp)
+{
+    if (bpp != 4) {
+        ZoomPointPortable(dst, plane, row, alpha, left, constAlpha, count, bpp);
+        return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k1 = _mm_set1_epi16(static_cast<short>(constAlpha + 1));
+    const __m128i keep4th = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const uint32_t a0 = alpha[left[i]], a1 = alpha[left[i + 1]], a2 = alpha[left[i + 2]], a3 = alpha[left[i + 3]];
+        const uint32_t tw = a0 | (a1 << 8) | (a2 << 16) | (a3 << 24);
+        if (tw == 0)
+            continue;
+        const __m128i sv = _mm_set_epi32(static_cast<int>(Load32(row + 4 * left[i + 3])),
+                                         static_cast<int>(Load32(row + 4 * left[i + 2])),
+                                         static_cast<int>(Load32(row + 4 * left[i + 1])),
+                                         static_cast<int>(Load32(row + 4 * left[i])));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i));
+        const __m128i av = SpreadAlpha4(tw);
+        __m128i alo = _mm_unpacklo_epi8(av, zero), ahi = _mm_unpackhi_epi8(av, zero);
+        if (constAlpha) {
+            alo = ProductLanes(alo, k1);
+            ahi = ProductLanes(ahi, k1);
+        }
+        const __m128i rlo = TableLanes(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), alo);
+        const __m128i rhi = TableLanes(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), ahi);
+        __m128i r = Select(keep4th, dv, _mm_packus_epi16(rlo, rhi));
+        r = Select(_mm_cmpeq_epi32(av, zero), dv, r);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), r);
+        if (plane) {
+            const uint32_t a4[4] = {a0, a1, a2, a3};
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t v = plane[i + k] + a4[k];
+                plane[i + k] = static_cast<uint8_t>(v > 255 ? 255 : v);
+            }
+        }
+    }
+    ZoomPointPortable(dst + 4 * i, plane ? plane + i : nullptr, row, alpha, left + i, constAlpha, count - i, 4);
+}
+
+// ---------------------------------------------------------------- AVX2
+
+#define AVX2 __attribute__((target("avx2")))
+
+AVX2 inline __m256i Div255Mul256(__m256i x, __m256i y)
+{
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(1));
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
+}
+
+AVX2 inline __m256i MmxLanes256(__m256i d, __m256i s, __m256i a)
+{
+    const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d, ia), _mm256_mullo_epi16(s, a)), 8);
+}
+
+AVX2 inline __m256i TableLanes256(__m256i d, __m256i s, __m256i a)
+{
+    return _mm256_add_epi16(_mm256_sub_epi16(d, Div255Mul256(d, a)), Div255Mul256(s, a));
+}
+
+// Eight bytes, each repeated over the four bytes of its 32-bit lane.
+AVX2 inline __m256i Spread8(uint64_t v)
+{
+    const __m256i b = _mm256_broadcastsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(v)));
+    const __m256i idx = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
+                                         4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+    return _mm256_shuffle_epi8(b, idx);
+}
+
+AVX2 inline __m256i Select256(__m256i mask, __m256i yes, __m256i no)
+{
+    return _mm256_blendv_epi8(no, yes, mask);
+}
+
+AVX2 void AlphaMmx32Avx2(uint8_t* d, const uint8_t* s, const uint8_t* a, int pixels)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi32(-1);
+    int i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        const uint64_t aw = Load64(a + i);
+        if (aw == 0)
+            continue;
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
+        if (aw == ~0ull) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), sv);
+            continue;
+        }
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i));
+        const __m256i av = Spread8(aw);
+        const __m256i lo = MmxLanes256(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero),
+                                       _mm256_unpacklo_epi8(av, zero));
+        const __m256i hi = MmxLanes256(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero),
+                                       _mm256_unpackhi_epi8(av, zero));
+        __m256i r = _mm256_packus_epi16(lo, hi);
+        r = Select256(_mm256_cmpeq_epi64(av, zero), dv, r);
+        r = Select256(_mm256_cmpeq_epi64(av, ones), sv, r);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), r);
+    }
+    AlphaMmx32Sse2(d + 4 * i, s + 4 * i, a + i, pixels - i);
+}
+
+AVX2 void AlphaTable32Avx2(uint8_t* d, const uint8_t* s, const uint8_t* a, int pixels)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        const uint64_t aw = Load64(a + i);
+        if (aw == 0)
+            continue;
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
+        if (aw == ~0ull) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), sv);
+            continue;
+        }
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * i));
+        const __m256i av = Spread8(aw);
+        const __m256i lo = TableLanes256(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero),
+                                         _mm256_unpacklo_epi8(av, zero));
+        const __m256i hi = TableLanes256(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero),
+                                         _mm256_unpackhi_epi8(av, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), _mm256_packus_epi16(lo, hi));
+    }
+    AlphaTable32Sse2(d + 4 * i, s + 4 * i, a + i, pixels - i);
+}
+
+AVX2 void BlendMmxAvx2(uint8_t* d, const uint8_t* a, const uint8_t* b, int alpha, int bytes)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wa = _mm256_set1_epi16(static_cast<short>(255 - alpha));
+    const __m256i wb = _mm256_set1_epi16(static_cast<short>(alpha));
+    int i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i av = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i bv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i lo = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(av, zero), wa),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(bv, zero), wb)), 8);
+        const __m256i hi = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(av, zero), wa),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(bv, zero), wb)), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    BlendMmxSse2(d + i, a + i, b + i, alpha, bytes - i);
+}
+
+AVX2 void BlendTableAvx2(uint8_t* d, const uint8_t* a, const uint8_t* b, int alpha, int bytes)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i w = _mm256_set1_epi16(static_cast<short>(alpha));
+    int i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i av = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i bv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i lo = TableLanes256(_mm256_unpacklo_epi8(av, zero), _mm256_unpacklo_epi8(bv, zero), w);
+        const __m256i hi = TableLanes256(_mm256_unpackhi_epi8(av, zero), _mm256_unpackhi_epi8(bv, zero), w);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    BlendTableSse2(d + i, a + i, b + i, alpha, bytes - i);
+}
+
+template <bool Mmx>
+AVX2 void Mask32Avx2(uint8_t* d, const uint8_t* a, const uint8_t* b, const uint8_t* m, int pixels)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        const __m256i av = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 4 * i));
+        const __m256i bv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4 * i));
+        const __m256i mv = Spread8(Load64(m + i));
+        __m256i lo, hi;
+        if constexpr (Mmx) {
+            lo = MmxLanes256(_mm256_unpacklo_epi8(av, zero), _mm256_unpacklo_epi8(bv, zero),
+                             _mm256_unpacklo_epi8(mv, zero));
+            hi = MmxLanes256(_mm256_unpackhi_epi8(av, zero), _mm256_unpackhi_epi8(bv, zero),
+                             _mm256_unpackhi_epi8(mv, zero));
+        } else {
+            lo = TableLanes256(_mm256_unpacklo_epi8(av, zero), _mm256_unpacklo_epi8(bv, zero),
+                               _mm256_unpacklo_epi8(mv, zero));
+            hi = TableLanes256(_mm256_unpackhi_epi8(av, zero), _mm256_unpackhi_epi8(bv, zero),
+                               _mm256_unpackhi_epi8(mv, zero));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), _mm256_packus_epi16(lo, hi));
+    }
+    Mask32Sse2<Mmx>(d + 4 * i, a + 4 * i, b + 4 * i, m + i, pixels - i);
+}
+
+// r0 of four columns whose pairs lie in v as [c0, c2 | c1, c3]; the
+// weights of c0, c1 then c2, c3 lie together.
+AVX2 inline __m256i PairSums256(__m256i v, const uint16_t* w)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i x01 = Div255Mul256(_mm256_unpacklo_epi8(v, zero), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w)));
+    __m256i x23 =
+        Div255Mul256(_mm256_unpackhi_epi8(v, zero), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 16)));
+    x01 = _mm256_add_epi16(x01, _mm256_srli_si256(x01, 8));
+    x23 = _mm256_add_epi16(x23, _mm256_srli_si256(x23, 8));
+    return _mm256_unpacklo_epi64(x01, x23);  // [r0, r2 | r1, r3]
+}
+
+AVX2 inline __m256i Pairs4(const uint32_t* comb, const int32_t* left, int first)
+{
+    const __m128i lo = _mm_unpacklo_epi64(LoadPair(comb, left[0] - first), LoadPair(comb, left[2] - first));
+    const __m128i hi = _mm_unpacklo_epi64(LoadPair(comb, left[1] - first), LoadPair(comb, left[3] - first));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+AVX2 void CombineRowAvx2(uint32_t* out, const uint8_t* row, const uint8_t* alpha, const ZoomColumns& cols, int bpp)
+{
+    if (bpp != 4) {
+        CombineRow(out, row, alpha, cols, bpp);
+        return;
+    }
+    const int n = cols.last - cols.first + 1;
+    row += 4 * static_cast<ptrdiff_t>(cols.first);
+    alpha += cols.first;
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * i));
+        const __m256i a = _mm256_slli_epi32(
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i))), 24);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(_mm256_and_si256(px, colour), a));
+    }
+    for (; i < n; ++i)
+        out[i] = (Load32(row + 4 * i) & 0x00FFFFFFu) | (uint32_t(alpha[i]) << 24);
+    out[n] = out[n - 1];
+}
+
+AVX2 void ZoomHAvx2(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* alpha, const ZoomColumns& cols,
+                    int count, int bpp)
+{
+    if (cols.allLeft) {
+        ZoomHLeft(out, top, row, alpha, cols, count, bpp);
+        return;
+    }
+    uint32_t* comb = cols.scratch;
+    CombineRowAvx2(comb, row, alpha, cols, bpp);
+    const int first = cols.first;
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i pickA = _mm256_setr_epi8(3, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                           3, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i pickB = _mm256_setr_epi8(-1, -1, 3, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                           -1, -1, 3, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i pa = Pairs4(comb, cols.left + i, first);
+        const __m256i pb = Pairs4(comb, cols.left + i + 4, first);
+        const __m256i a = PairSums256(pa, cols.weights + 8 * i);
+        const __m256i b = PairSums256(pb, cols.weights + 8 * i + 32);
+        const __m256i r = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), r);
+        // Left alphas: lane 0 holds columns 0, 2, 4, 6 and lane 1 columns 1, 3, 5, 7.
+        const __m256i t = _mm256_or_si256(_mm256_shuffle_epi8(pa, pickA), _mm256_shuffle_epi8(pb, pickB));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(top + i),
+                         _mm_unpacklo_epi8(_mm256_castsi256_si128(t), _mm256_extracti128_si256(t, 1)));
+    }
+    for (; i < count; ++i) {
+        const uint8_t* l = reinterpret_cast<const uint8_t*>(comb + (cols.left[i] - first));
+        for (int k = 0; k < 4; ++k)
+            out[4 * i + k] = static_cast<uint8_t>(BilinearStep(l[k], l[4 + k], cols.fx[i]));
+        top[i] = l[3];
+    }
+}
+
+AVX2 inline __m256i AlphaLanes256(__m256i v)
+{
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+AVX2 inline __m256i ProductLanes256(__m256i a, __m256i k1)
+{
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i x = _mm256_add_epi16(a, _mm256_andnot_si256(_mm256_cmpeq_epi16(a, _mm256_setzero_si256()), one));
+    const __m256i lo = _mm256_mullo_epi16(x, k1), hi = _mm256_mulhi_epu16(x, k1);
+    const __m256i p = _mm256_or_si256(_mm256_srli_epi16(lo, 8), _mm256_slli_epi16(hi, 8));
+    return _mm256_min_epi16(p, _mm256_set1_epi16(255));
+}
+
+AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1,
+                    const uint8_t* top, int fy, int constAlpha, int count, int bpp)
+{
+    if (bpp != 4) {
+        ZoomVPortable(dst, plane, h0, h1, top, fy, constAlpha, count, bpp);
+        return;
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wy = _mm256_set1_epi16(static_cast<short>(fy));
+    const __m256i wiy = _mm256_set1_epi16(static_cast<short>(255 - fy));
+    const __m256i k1 = _mm256_set1_epi16(static_cast<short>(constAlpha + 1));
+    const __m256i keep4th = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const uint64_t tw = Load64(top + i);
+        if (tw == 0)
+            continue;
+        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h0 + 4 * i));
+        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h1 + 4 * i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * i));
+        const __m256i slo = _mm256_add_epi16(Div255Mul256(_mm256_unpacklo_epi8(v0, zero), wiy),
+                                             Div255Mul256(_mm256_unpacklo_epi8(v1, zero), wy));
+        const __m256i shi = _mm256_add_epi16(Div255Mul256(_mm256_unpackhi_epi8(v0, zero), wiy),
+                                             Div255Mul256(_mm256_unpackhi_epi8(v1, zero), wy));
+        const __m256i alo = AlphaLanes256(slo), ahi = AlphaLanes256(shi);
+        const __m256i wlo = constAlpha ? ProductLanes256(alo, k1) : alo;
+        const __m256i whi = constAlpha ? ProductLanes256(ahi, k1) : ahi;
+        const __m256i rlo = TableLanes256(_mm256_unpacklo_epi8(dv, zero), slo, wlo);
+        const __m256i rhi = TableLanes256(_mm256_unpackhi_epi8(dv, zero), shi, whi);
+        __m256i r = Select256(keep4th, dv, _mm256_packus_epi16(rlo, rhi));
+        const __m256i skip = _mm256_cmpeq_epi32(_mm256_and_si256(Spread8(tw), _mm256_set1_epi32(0xFF)), zero);
+        r = Select256(skip, dv, r);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), r);
+        if (plane) {
+            // The sampled alphas as bytes, in pixel order, added with saturation.
+            const __m256i a16 = _mm256_packus_epi16(_mm256_srli_epi64(slo, 48), _mm256_srli_epi64(shi, 48));
+            // Per 128-bit lane: bytes 0, 8 (pixels 0, 1 of lo), 4... rebuild in order.
+            alignas(32) uint8_t bytes[32];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), a16);
+            // a16 lane 0: lo pixels (0, 1) at bytes 0 and 4, hi pixels (2, 3) at 8 and 12;
+            // lane 1 holds pixels 4-7 likewise.
+            const uint8_t sampled[8] = {bytes[0], bytes[4], bytes[8], bytes[12],
+                                        bytes[16], bytes[20], bytes[24], bytes[28]};
+            for (int k = 0; k < 8; ++k)
+                if (top[i + k]) {
+                    const int v = plane[i + k] + sampled[k];
+                    plane[i + k] = static_cast<uint8_t>(v > 255 ? 255 : v);
+                }
+        }
+    }
+    ZoomVSse2(dst + 4 * i, plane ? plane + i : nullptr, h0 + 4 * i, h1 + 4 * i, top + i, fy, constAlpha,
+              count - i, 4);
+}
+
+AVX2 void ZoomPointAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* row, const uint8_t* alpha, const int32_t* left,
+                        int constAlpha, int count, int bpp)
+{
+    if (bpp != 4) {
+        ZoomPointPortable(dst, plane, row, alpha, left, constAlpha, count, bpp);
+        return;
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k1 = _mm256_set1_epi16(static_cast<short>(constAlpha + 1));
+    const __m256i keep4th = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t tw = 0;
+        for (int k = 0; k < 8; ++k)
+            tw |= static_cast<uint64_t>(alpha[left[i + k]]) << (8 * k);
+        if (tw == 0)
+            continue;
+        const __m256i sv = _mm256_setr_epi32(
+            static_cast<int>(Load32(row + 4 * left[i])), static_cast<int>(Load32(row + 4 * left[i + 1])),
+            static_cast<int>(Load32(row + 4 * left[i + 2])), static_cast<int>(Load32(row + 4 * left[i + 3])),
+            static_cast<int>(Load32(row + 4 * left[i + 4])), static_cast<int>(Load32(row + 4 * left[i + 5])),
+            static_cast<int>(Load32(row + 4 * left[i + 6])), static_cast<int>(Load32(row + 4 * left[i + 7])));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * i));
+        const __m256i av = Spread8(tw);
+        __m256i alo = _mm256_unpacklo_epi8(av, zero), ahi = _mm256_unpackhi_epi8(av, zero);
+        if (constAlpha) {
+            alo = ProductLanes256(alo, k1);
+            ahi = ProductLanes256(ahi, k1);
+        }
+        const __m256i rlo = TableLanes256(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero), alo);
+        const __m256i rhi = TableLanes256(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero), ahi);
+        __m256i r = Select256(keep4th, dv, _mm256_packus_epi16(rlo, rhi));
+        r = Select256(_mm256_cmpeq_epi32(av, zero), dv, r);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), r);
+        if (plane) {
+            for (int k = 0; k < 8; ++k) {
+                const uint32_t v = plane[i + k] + ((tw >> (8 * k)) & 255);
+                plane[i + k] = static_cast<uint8_t>(v > 255 ? 255 : v);
+            }
+        }
+    }
+    ZoomPointSse2(dst + 4 * i, plane ? plane + i : nullptr, row, alpha, left + i, constAlpha, count - i, 4);
+}
+
+#undef AVX2
+
+}  // namespace
+
+const Kernels* KernelsFor(SimdLevel level)
+{
+    static const Kernels sse2{AlphaProductSse2, AlphaMmx32Sse2, AlphaTable32Sse2, BlendMmxSse2, BlendTableSse2,
+                              Mask32Sse2<true>, Mask32Sse2<false>, ZoomHSse2, ZoomVSse2, ZoomPointSse2};
+    static const Kernels avx2{AlphaProductSse2, AlphaMmx32Avx2, AlphaTable32Avx2, BlendMmxAvx2, BlendTableAvx2,
+                              Mask32Avx2<true>, Mask32Avx2<false>, ZoomHAvx2, ZoomVAvx2, ZoomPointAvx2};
+    static const Kernels portable{AlphaProductPortable, AlphaMmx32Portable, AlphaTable32Portable, BlendMmxPortable,
+                                  BlendTablePortable, MaskMmx32Portable, MaskTable32Portable,
+                                  ZoomHPortable, ZoomVPortable, ZoomPointPortable};
+    switch (level) {
+    case SimdLevel::Portable: return &portable;
+    case SimdLevel::Sse2: return &sse2;
+    case SimdLevel::Avx2: return &avx2;
+    }
+    return nullptr;
+}
+
+SimdLevel DetectedSimdLevel()
+{
+    static const SimdLevel level = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? SimdLevel::Avx2 : SimdLevel::Sse2;
+    }();
+    return level;
+}
+
+}  // namespace pixelrows
+
+#endif

@@ -1,0 +1,286 @@
+// The pixel work of the zoom blits: a source picture with its alpha plane,
+// scaled and sampled bilinearly, blended over a clipped destination
+// rectangle. Columns walk a 16.16 position u by xstep, rows v by ystep; the
+// samples of a pixel are columns c, c + 1 of rows r, r + 1, where c + 1 and
+// r + 1 repeat the last column and row of the sampled rectangle once the
+// footprint leaves it.
+//
+//   888, 8888, DIB  skipped when the top-left alpha is 0; alpha and colour by
+//                   Bilinear; table blend; the fourth byte of 8888 stays.
+//   565             skipped when all four alphas are 0; alpha and colour by
+//                   the lerp, the fields left in place.
+//   555             skipped when the top-left alpha is 0; Bilinear alpha, the
+//                   fields interpolated in place by (x * (255 - f) + y * f) >> 8.
+//
+// The byte formats run as two passes through the row kernels (one
+// horizontal pass per source row, shared by the destination rows that
+// sample it), which give Bilinear's bytes exactly; a row whose fractions
+// are all 0 samples only top-left pixels and goes in one pass.
+#pragma once
+
+#include "engine/graphics/CAlphaPlane.h"
+#include "engine/pixels/BlendRows.h"
+#include "engine/pixels/BlendTables.h"
+#include "platform/display/PixelFormat.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace pixels {
+
+struct ZoomSource {
+    const std::uint8_t* bits = nullptr;
+    std::ptrdiff_t pitch = 0;
+    const CAlphaPlane* plane = nullptr;  // null or too small: drawn as opaque
+    int lastColumn = 0;                  // last column and row the samples may use
+    int lastRow = 0;
+};
+
+struct ZoomTarget {
+    std::uint8_t* bits = nullptr;
+    std::ptrdiff_t pitch = 0;
+    CAlphaPlane* plane = nullptr;  // receives the drawn alpha; null: none
+    int dx = 0, dy = 0, width = 0, height = 0;
+};
+
+struct ZoomWalk {
+    std::uint32_t u0 = 0, xstep = 0;
+    std::uint32_t v0 = 0, ystep = 0;
+};
+
+// How the sampled pixel meets the destination.
+struct ZoomMode {
+    int constAlpha = 0;    // 0: by the sampled alpha; 1..255: by its alpha product with this
+    bool lighten = false;  // the lighten mode (needs constAlpha)
+};
+
+namespace zoom_detail {
+
+struct Columns {
+    std::vector<std::int32_t> left, right;
+    std::vector<std::uint8_t> fx;
+    std::vector<std::uint16_t> weights;
+    std::vector<std::uint32_t> scratch;
+    int lastColumn;
+    bool allLeft = true;
+
+    Columns(const ZoomWalk& walk, int width, int last)
+        : left(static_cast<std::size_t>(width)), right(left.size()), fx(left.size()), weights(8 * left.size()),
+          lastColumn(last)
+    {
+        std::uint32_t u = walk.u0;
+        for (int i = 0; i < width; ++i, u += walk.xstep) {
+            const int c = std::min(static_cast<int>(u >> 16), last);
+            left[i] = c;
+            right[i] = std::min(c + 1, last);
+            fx[i] = static_cast<std::uint8_t>((u >> 8) & 255);
+            allLeft = allLeft && fx[i] == 0;
+            std::fill_n(&weights[8 * i], 4, static_cast<std::uint16_t>(255 - fx[i]));
+            std::fill_n(&weights[8 * i + 4], 4, static_cast<std::uint16_t>(fx[i]));
+        }
+        scratch.resize(static_cast<std::size_t>(last - (width ? left[0] : 0)) + 2);
+    }
+    pixelrows::ZoomColumns View()
+    {
+        return {left.data(), right.data(), fx.data(), weights.data(), left.empty() ? 0 : left[0], lastColumn,
+                allLeft, scratch.data()};
+    }
+};
+
+// The source's alpha rows, or one opaque row when it has no plane that covers it.
+class AlphaRows {
+public:
+    explicit AlphaRows(const ZoomSource& s)
+    {
+        if (!s.plane || s.plane->IsEmpty() || s.plane->GetWidth() <= s.lastColumn ||
+            s.plane->GetHeight() <= s.lastRow) {
+            m_opaque.assign(static_cast<std::size_t>(s.lastColumn) + 1, 255);
+        } else {
+            m_plane = s.plane;
+        }
+    }
+    const std::uint8_t* Row(int r) const { return m_plane ? m_plane->GetLine(r) : m_opaque.data(); }
+
+private:
+    const CAlphaPlane* m_plane = nullptr;
+    std::vector<std::uint8_t> m_opaque;
+};
+
+inline std::uint8_t* PlaneRow(const ZoomTarget& t, int y)
+{
+    return t.plane ? t.plane->GetLine(y) + t.dx : nullptr;
+}
+
+// The lighten mode on byte channels: D + ((255 - D) * S') >> 8 with
+// S' = min(255, (S * P) >> 8) and P the unclamped alpha product.
+inline std::uint8_t Lighten(int d, int s, int p)
+{
+    const int sp = std::min(255, (s * p) >> 8);
+    return static_cast<std::uint8_t>(d + (((255 - d) * sp) >> 8));
+}
+
+template <class T>
+void ZoomBytes(const ZoomTarget& t, const ZoomSource& s, const ZoomWalk& walk, const ZoomMode& mode)
+{
+    constexpr int bpp = T::kBytes;
+    Columns cols(walk, t.width, s.lastColumn);
+    const AlphaRows alpha(s);
+    const pixelrows::ZoomColumns view = cols.View();
+    const pixelrows::Kernels& k = pixelrows::ActiveKernels();
+    const std::size_t n = static_cast<std::size_t>(t.width);
+    std::vector<std::uint8_t> h[2] = {std::vector<std::uint8_t>(4 * n), std::vector<std::uint8_t>(4 * n)};
+    std::vector<std::uint8_t> top[2] = {std::vector<std::uint8_t>(n), std::vector<std::uint8_t>(n)};
+    int held[2] = {-1, -1};
+    // The slot holding source row r's horizontal pass, computing it into a
+    // slot other than keep when neither holds it.
+    auto pass = [&](int r, int keep) {
+        for (int i = 0; i < 2; ++i)
+            if (held[i] == r)
+                return i;
+        const int slot = keep == 0 ? 1 : keep == 1 ? 0 : (held[0] == r + 1 ? 1 : 0);
+        k.zoomH(h[slot].data(), top[slot].data(), s.bits + static_cast<std::ptrdiff_t>(r) * s.pitch, alpha.Row(r),
+                view, t.width, bpp);
+        held[slot] = r;
+        return slot;
+    };
+    // Source rows come from far caches when the source is large: ask for the
+    // rows of the next destination row while this one is drawn.
+    const std::ptrdiff_t firstByte = static_cast<std::ptrdiff_t>(view.first) * bpp;
+    const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(s.lastColumn - view.first + 2) * bpp;
+    auto prefetch = [&](int r) {
+        const std::uint8_t* p = s.bits + static_cast<std::ptrdiff_t>(r) * s.pitch + firstByte;
+        for (std::ptrdiff_t b = 0; b < rowBytes; b += 64)
+            __builtin_prefetch(p + b, 0, 1);
+        const std::uint8_t* a = alpha.Row(r) + view.first;
+        for (std::ptrdiff_t b = 0; b < rowBytes / bpp; b += 64)
+            __builtin_prefetch(a + b, 0, 1);
+    };
+    std::uint32_t v = walk.v0;
+    for (int j = 0; j < t.height; ++j, v += walk.ystep) {
+        const int r = std::min(static_cast<int>(v >> 16), s.lastRow);
+        const int r1 = std::min(r + 1, s.lastRow);
+        const int fy = (v >> 8) & 255;
+        if (j + 1 < t.height) {
+            const std::uint32_t next = v + walk.ystep;
+            const int nr = std::min(static_cast<int>(next >> 16), s.lastRow);
+            if (nr != r && nr != r1)
+                prefetch(nr);
+            if (((next >> 8) & 255) != 0 && nr + 1 <= s.lastRow && nr + 1 != r1)
+                prefetch(nr + 1);
+        }
+        std::uint8_t* d = t.bits + static_cast<std::ptrdiff_t>(t.dy + j) * t.pitch + static_cast<std::ptrdiff_t>(t.dx) * bpp;
+        if (fy == 0 && cols.allLeft && !mode.lighten) {
+            k.zoomPoint(d, PlaneRow(t, t.dy + j), s.bits + static_cast<std::ptrdiff_t>(r) * s.pitch, alpha.Row(r),
+                        view.left, mode.constAlpha, t.width, bpp);
+            continue;
+        }
+        // At fy = 0 the lower row weighs nothing: its pass is not needed.
+        const int s0 = pass(r, -1);
+        const int s1 = fy == 0 ? s0 : pass(r1, s0);
+        if (!mode.lighten) {
+            k.zoomV(d, PlaneRow(t, t.dy + j), h[s0].data(), h[s1].data(), top[s0].data(), fy, mode.constAlpha,
+                    t.width, bpp);
+            continue;
+        }
+        const std::uint8_t* h0 = h[s0].data();
+        const std::uint8_t* h1 = h[s1].data();
+        for (int i = 0; i < t.width; ++i, d += bpp) {
+            if (top[s0][i] == 0)
+                continue;
+            const int a = pixelrows::BilinearStep(h0[4 * i + 3], h1[4 * i + 3], fy);
+            const int p = static_cast<int>(blend::AlphaProduct(a, mode.constAlpha));
+            for (int ch = 0; ch < 3; ++ch)
+                d[ch] = Lighten(d[ch], pixelrows::BilinearStep(h0[4 * i + ch], h1[4 * i + ch], fy), p);
+        }
+    }
+}
+
+// One field of a 16-bit pixel lightened: the field taken down to bit 0.
+inline std::uint32_t LightenField(std::uint32_t d, std::uint32_t s, int shift, std::uint32_t max, int p)
+{
+    const std::uint32_t df = d >> shift;
+    const std::uint32_t sp = std::min<std::uint32_t>(255, ((s >> shift) * static_cast<std::uint32_t>(p)) >> 8);
+    return (df + (max - df) * sp / (max + 1)) << shift;
+}
+
+template <class T>
+void ZoomWords(const ZoomTarget& t, const ZoomSource& s, const ZoomWalk& walk, const ZoomMode& mode)
+{
+    constexpr bool is565 = T::kCode == platform::kPixelFormat565;
+    constexpr std::uint32_t masks[3] = {T::kRedMask, T::kGreenMask, T::kBlueMask};
+    constexpr int shifts[3] = {5 + T::kGreenBits, 5, 0};
+    constexpr std::uint32_t maxima[3] = {31, (1u << T::kGreenBits) - 1, 31};
+    const Columns cols(walk, t.width, s.lastColumn);
+    const AlphaRows alpha(s);
+    std::uint32_t v = walk.v0;
+    for (int j = 0; j < t.height; ++j, v += walk.ystep) {
+        const int r = std::min(static_cast<int>(v >> 16), s.lastRow);
+        const int r1 = std::min(r + 1, s.lastRow);
+        const int fy = (v >> 8) & 255;
+        const std::uint8_t* row0 = s.bits + static_cast<std::ptrdiff_t>(r) * s.pitch;
+        const std::uint8_t* row1 = s.bits + static_cast<std::ptrdiff_t>(r1) * s.pitch;
+        const std::uint8_t* al0 = alpha.Row(r);
+        const std::uint8_t* al1 = alpha.Row(r1);
+        std::uint8_t* d = t.bits + static_cast<std::ptrdiff_t>(t.dy + j) * t.pitch + static_cast<std::ptrdiff_t>(t.dx) * 2;
+        std::uint8_t* plane = PlaneRow(t, t.dy + j);
+        for (int i = 0; i < t.width; ++i, d += 2) {
+            const int c = cols.left[i], c1 = cols.right[i], fx = cols.fx[i];
+            const int a00 = al0[c], a10 = al0[c1], a01 = al1[c], a11 = al1[c1];
+            int a;
+            if constexpr (is565) {
+                if (a00 + a10 + a01 + a11 == 0)
+                    continue;
+                a = blend::Lerp(blend::Lerp(a00, a10, fx), blend::Lerp(a01, a11, fx), fy);
+            } else {
+                if (a00 == 0)
+                    continue;
+                a = pixelrows::Bilinear(fx, fy, a00, a10, a01, a11);
+            }
+            const std::uint32_t ul = T::Load(row0 + 2 * c), ur = T::Load(row0 + 2 * c1);
+            const std::uint32_t ll = T::Load(row1 + 2 * c), lr = T::Load(row1 + 2 * c1);
+            const std::uint32_t dv = T::Load(d);
+            const int p = mode.constAlpha ? static_cast<int>(blend::AlphaProduct(a, mode.constAlpha)) : a;
+            const int w = std::min(p, 255);
+            std::uint32_t out = 0;
+            for (int f = 0; f < 3; ++f) {
+                const std::uint32_t m = masks[f];
+                std::int32_t colour;
+                if constexpr (is565) {
+                    colour = blend::Lerp(blend::Lerp(ul & m, ur & m, fx), blend::Lerp(ll & m, lr & m, fx), fy);
+                } else {
+                    const std::uint32_t top0 = ((ul & m) * (255 - fx) + (ur & m) * fx) >> 8;
+                    const std::uint32_t top1 = ((ll & m) * (255 - fx) + (lr & m) * fx) >> 8;
+                    colour = static_cast<std::int32_t>((top0 * (255 - fy) + top1 * fy) >> 8);
+                }
+                const std::uint32_t dm = dv & m;
+                if (mode.lighten) {
+                    out |= LightenField(dm, static_cast<std::uint32_t>(colour), shifts[f], maxima[f], p) & m;
+                } else if constexpr (is565) {
+                    out |= static_cast<std::uint32_t>(blend::Lerp(static_cast<std::int32_t>(dm), colour, w)) & m;
+                } else {
+                    out |= ((static_cast<std::uint32_t>(colour) * w + dm * (255 - w)) >> 8) & m;
+                }
+            }
+            T::Store(d, out);
+            if (plane && !mode.constAlpha)
+                plane[i] = static_cast<std::uint8_t>(std::min(plane[i] + a, 255));
+        }
+    }
+}
+
+}  // namespace zoom_detail
+
+template <class T>
+void ZoomBlit(const ZoomTarget& target, const ZoomSource& source, const ZoomWalk& walk, const ZoomMode& mode)
+{
+    if (target.width <= 0 || target.height <= 0)
+        return;
+    if constexpr (T::kBytes == 2)
+        zoom_detail::ZoomWords<T>(target, source, walk, mode);
+    else
+        zoom_detail::ZoomBytes<T>(target, source, walk, mode);
+}
+
+}  // namespace pixels
