@@ -269,11 +269,20 @@ TEST_F(DrawInitTest, ABackSurfaceThatCannotBeMadeFallsBackToADib)
         backWidth = a.GetDraw().GetBackSurface()->GetWidth();
         primaryFormat = a.GetDraw().GetPrimarySurface()->GetPixelFormat();
         managerFormat = m_globals->GetDirectDrawManager().GetFormat();
-        // Nothing can be shown, but the frame is still paced.
-        a.GetDraw().GetBackSurface()->AddDirtyRect(0, 0, 10, 10);
+        // The whole DIB goes to the window, and the frame is paced.
+        a.GetDraw().GetBackSurface()->FillRect(0, 0, 800, 600, 255, 0, 0);
         const std::uint32_t t = m_clock.NowMs();
         a.GetDraw().Flip();
         EXPECT_GT(m_clock.NowMs(), t);
+        const platform::Presenter* p = platform::Presenter::ForWindow(a.Handle());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetLastRect(), (RECT{0, 0, 800, 600}));
+        if (platform::DisplayFormatCode() == 8888) {
+            const std::uint8_t* px = p->GetPicture() + 599 * p->GetPitch() + 799 * 4;
+            EXPECT_EQ(px[2], 255);
+            EXPECT_EQ(px[1], 0);
+            EXPECT_EQ(px[0], 0);
+        }
     };
     app.Run(800, 600, CDirectDrawSurface::kCapsSystemMemory, 0);
     EXPECT_EQ(backFormat, 0);
