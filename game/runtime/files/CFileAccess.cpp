@@ -4,6 +4,7 @@
 #include "engine/graphics/CDIB.h"
 #include "engine/graphics/CDirectDrawSurface.h"
 
+#include "game/runtime/log/CErrorLog.h"
 #include "platform/file/FilePath.h"
 
 #include <cstdio>
@@ -68,7 +69,7 @@ int CFileAccess::OpenArchive(int index, std::string_view path, std::string_view 
         m_hasStatus[i] = platform::GetFileStatus(path, m_status[i]);
         return 1;
     }
-    Report("[×]アーカイブデータがありませんでした", path);
+    Report(CErrorLog::kNoArchiveData, path);
     return 1;
 }
 
@@ -85,12 +86,12 @@ int CFileAccess::ReadFile(std::string_view name, int index, BufferHolder& holder
     FreeBuffer(holder);
     const std::uint32_t fileSize = GetFileSize(name, index);
     if (fileSize == 0) {
-        Report("[×]ファイルのサイズが取得できませんでした", name);
+        Report(CErrorLog::kNoFileSize, name);
         return 0;
     }
     AllocBuffer(holder, fileSize);
     if (!GetArchive(index)->Read(name, holder.get(), fileSize)) {
-        Report("[×]ファイルがアーカイブファイル内に見つかりませんでした", name);
+        Report(CErrorLog::kNotInArchive, name);
         return 0;
     }
     size = fileSize;

@@ -1,4 +1,5 @@
 #include "game/runtime/files/CFileAccess.h"
+#include "game/runtime/log/CErrorLog.h"
 #include "platform/msgbox/MessageBox.h"
 #include "tools/archive/ArcWriter.h"
 
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -135,6 +137,33 @@ TEST_F(FileAccessTest, ReadFile)
     }
     EXPECT_EQ(m_files.GetFileSize("main.txt", kArchiveScript), 6u);
     EXPECT_EQ(m_files.GetFileSize("main.txt", kArchiveData), 0u);
+}
+
+// Wired to the game's error log as the application does it: the exact
+// line that lands in GameErrorLog.txt.
+TEST_F(FileAccessTest, ReportsBecomeErrorLogLines)
+{
+    OpenGameArchives();
+    CErrorLog log;
+    log.Init(1, nullptr, m_dir + "/GameErrorLog.txt");
+    log.SetLocalTimeSource([] {
+        std::tm t{};
+        t.tm_year = 2008 - 1900;
+        t.tm_mon = 2;
+        t.tm_mday = 14;
+        t.tm_hour = 13;
+        t.tm_min = 5;
+        return t;
+    });
+    m_files.SetReportSink([&](std::string_view text, std::string_view detail) { log.ReportError(text, detail); });
+
+    BufferHolder holder;
+    std::uint32_t size = 0;
+    EXPECT_EQ(m_files.ReadFile("none.lib", kArchiveSystem, holder, size), 0);
+    const std::string line = "2008/03/14 13:05 : [×]ファイルのサイズが取得できませんでした [none.lib]";
+    std::ifstream in(m_dir + "/GameErrorLog.txt", std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(file, line + "\r\n");
 }
 
 TEST_F(FileAccessTest, SystemArchiveNeedsItsOwnKey)
