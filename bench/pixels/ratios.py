@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Speed of our blits over their anchors from one bench_pixels run.
+"""Speed of our blits over their anchors from one bench_pixels or
+bench_pixels_fills run.
 
     build/bench/bench_pixels --benchmark_repetitions=5 \
         --benchmark_enable_random_interleaving=true --benchmark_format=json > run.json
@@ -25,6 +26,9 @@ PAIRS = [
     ("BM_ZoomBitBltAlpha/2/1536", "BM_PixmanBilinearOver/1536"),
     ("BM_ZoomBitBltAlpha/2/512", "BM_PixmanBilinearOver/512"),
     ("BM_MaskBlend/2", "BM_PixmanMaskedOver/mixed"),
+    ("BM_Tint", "BM_Tint_Pixman"),
+    ("BM_SnowFlakes", "BM_SnowFlakes_Pixman"),
+    ("BM_Leaves", "BM_Leaves_Pixman"),
 ]
 
 
@@ -34,7 +38,8 @@ def main(path):
     for b in runs:
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
-        times.setdefault(b["run_name"], []).append(b["real_time"])
+        scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+        times.setdefault(b["run_name"], []).append(b["real_time"] * scale)
     median = {k: sorted(v)[len(v) // 2] for k, v in times.items()}
     for ours, anchor in PAIRS:
         if ours in median and anchor in median:

@@ -107,8 +107,7 @@ void CDraw::Flip()
 void CDraw::Present()
 {
     if (m_primary.GetPixelFormat() == 0 || !m_primary.GetSurface() || !m_back.GetSurface()) {
-        // Without a DirectDraw format nothing can be shown (the game ends
-        // then); keep the frame clean so the next one starts afresh.
+        PresentDib();
         m_back.ClearDirtyRect();
         return;
     }
@@ -137,6 +136,22 @@ void CDraw::Present()
             EngineLog().Printf("flip %s", name);
         EngineLog().Printf("Flip %x", static_cast<unsigned>(hr));
     }
+}
+
+void CDraw::PresentDib()
+{
+    if (m_back.GetPixelFormat() != 0 || !m_back.IsCreated() || !platform::IsWindow(m_hwnd))
+        return;
+    const int width = m_back.GetWidth(), height = m_back.GetHeight();
+    const int format = platform::DisplayFormatCode();
+    if (!m_dibPresenter || m_dibPresenter->GetWindow() != m_hwnd || m_dibPresenter->GetWidth() != width ||
+        m_dibPresenter->GetHeight() != height)
+        m_dibPresenter = platform::CreatePresenter(m_hwnd, width, height, format);
+    const int pitch = width * platform::BytesPerPixelOf(format);
+    m_dibPixels.resize(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height));
+    platform::PixelView screen{m_dibPixels.data(), pitch, width, height, format};
+    platform::CopyPixels(screen, 0, 0, width, height, m_back.CDIB::GetDC(), 0, 0);
+    m_dibPresenter->Present(m_dibPixels.data(), pitch, RECT{0, 0, width, height});
 }
 
 void CDraw::TakeSnapshot()

@@ -15,6 +15,12 @@
 #include "engine/graphics/CDirectDrawSurface.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class Presenter;
+}
 
 class CDirectDrawManager;
 
@@ -51,6 +57,8 @@ public:
 
 private:
     void Present();
+    // Without a DirectDraw format: the whole back DIB into the window.
+    void PresentDib();
     void TakeSnapshot();
     // Copies the back surface aside and back around a mode switch.
     bool SaveBack(CDirectDrawSurface* saved);
@@ -62,4 +70,7 @@ private:
     CDirectDrawSurface m_primary;
     CDirectDrawSurface m_back;
     CDIB m_snapshot;
+    // The window's picture when there is no primary surface to show it.
+    std::unique_ptr<platform::Presenter> m_dibPresenter;
+    std::vector<std::uint8_t> m_dibPixels;
 };

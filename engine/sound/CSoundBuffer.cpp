@@ -1,6 +1,5 @@
 #include "engine/sound/CSoundBuffer.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "engine/sound/CSoundManager.h"
 #include "engine/util/CLogFile.h"
 #include "engine/util/EngineClock.h"
+#include "platform/file/File.h"
 
 namespace {
 
@@ -245,20 +245,18 @@ int CSoundBuffer::CreateStaticFromFile(platform::SoundDevice* device, const char
     CCriticalSectionLock lock(m_lock);
     if (!fileName)
         return 1;
-    std::FILE* file = std::fopen(fileName, "rb");
-    if (!file)
+    platform::ReadOnlyFile file;
+    if (!file.Open(fileName) || file.Size() == 0 || file.Size() > 0xFFFFFFFFu)
         return 1;
     std::vector<BYTE> bytes;
-    BYTE chunk[65536];
-    for (;;) {
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (got < sizeof chunk)
-            break;
+    try {
+        bytes.resize(static_cast<std::size_t>(file.Size()));
+    } catch (const std::bad_alloc&) {
+        return 1;
     }
-    const bool readError = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readError || bytes.empty() || bytes.size() > 0xFFFFFFFFu)
+    const bool read = file.ReadAt(0, bytes.data(), bytes.size());
+    file.Close();
+    if (!read)
         return 1;
     if (CreateStaticSoundBuffer(device, bytes.data(), static_cast<DWORD>(bytes.size())) != 0)
         return 1;

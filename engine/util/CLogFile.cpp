@@ -26,6 +26,7 @@ std::string CLogFile::FormatLine(const char* text)
 
 void CLogFile::Write(const char* text)
 {
+    std::lock_guard<std::mutex> hold(m_lock);
     m_last = text ? text : "";
     const std::string line = FormatLine(m_last.c_str());
     if (std::getenv("MORIHA2_DEBUG"))
@@ -69,7 +70,11 @@ void CLogFile::PrintInt(int number) { Printf("%d", number); }
 
 void CLogFile::SetMode(int mode) { m_mode = mode; }
 
-std::string CLogFile::GetLast() const { return m_last; }
+std::string CLogFile::GetLast() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_last;
+}
 
 namespace {
 std::atomic<CLogFile*> g_installedLog{nullptr};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <mutex>
 #include <string>
 
 class CLogFile {
@@ -30,6 +31,8 @@ public:
 
 private:
     int m_mode = 0;
+    // The sound refill runs on the timer thread and logs too.
+    mutable std::mutex m_lock;
     std::string m_last;
     std::string m_fileName;
 };

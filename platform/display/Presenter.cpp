@@ -22,6 +22,13 @@ void RefreshHook(HWND hwnd, bool deviceReset)
         p->Refresh(deviceReset);
 }
 
+void ReleaseForWindow(HWND hwnd)
+{
+    for (Presenter* p : g_presenters)
+        if (p->GetWindow() == hwnd)
+            p->ReleaseNative();
+}
+
 } // namespace
 
 int DisplayFormatCode()
@@ -77,6 +84,7 @@ Presenter::Presenter(HWND hwnd, int width, int height, int format)
     m_picture.assign(static_cast<std::size_t>(m_pitch) * static_cast<std::size_t>(m_height), 0);
     g_presenters.push_back(this);
     SetFrameRefreshHook(&RefreshHook);
+    SetWindowGoneHook(&ReleaseForWindow);
     if (IsWindow(hwnd)) {
         hwnd->pictureWidth = m_width;
         hwnd->pictureHeight = m_height;

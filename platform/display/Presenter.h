@@ -60,6 +60,9 @@ public:
     // The presenter showing hwnd's client area, or null.
     static Presenter* ForWindow(HWND hwnd);
 
+    // The window is going: let go of what was made for it.
+    virtual void ReleaseNative() {}
+
 protected:
     // Shows the picture after rect (possibly empty) changed in it.
     virtual int Show(const RECT& rect, bool everything) = 0;

@@ -44,16 +44,19 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Create(HWND hwnd, int width, int hei
     return p;
 }
 
-SdlPresenter::~SdlPresenter()
+SdlPresenter::~SdlPresenter() { ReleaseNative(); }
+
+void SdlPresenter::ReleaseNative()
 {
     if (m_menuTexture)
         SDL_DestroyTexture(m_menuTexture);
     if (m_texture)
         SDL_DestroyTexture(m_texture);
-    // The renderer belongs to a window that may be gone already (SDL then
-    // destroyed it with the window).
-    if (m_renderer && IsWindow(GetWindow()))
+    if (m_renderer)
         SDL_DestroyRenderer(m_renderer);
+    m_menuTexture = nullptr;
+    m_texture = nullptr;
+    m_renderer = nullptr;
 }
 
 bool SdlPresenter::MakeTextures()
@@ -107,7 +110,7 @@ void SdlPresenter::DrawMenu()
 
 int SdlPresenter::Show(const RECT& r, bool everything)
 {
-    if (!IsWindow(GetWindow()))
+    if (!IsWindow(GetWindow()) || !m_renderer)
         return 1;
     if (everything) {
         if (!MakeTextures())

@@ -21,6 +21,7 @@ public:
 
     // SDL's pixel format for one of our format codes.
     static std::uint32_t SdlFormatOf(int code);
+    void ReleaseNative() override;
 
 protected:
     int Show(const RECT& rect, bool everything) override;

@@ -28,11 +28,29 @@ std::string FileOf(FcPattern* pattern)
     return reinterpret_cast<const char*>(file);
 }
 
-std::string FirstJapaneseFont()
+// A configuration of our own for each lookup, freed afterwards, rather
+// than fontconfig's process-wide one that lives until exit.
+class Config {
+public:
+    Config() : m_config(FcInitLoadConfigAndFonts()) {}
+    ~Config()
+    {
+        if (m_config)
+            FcConfigDestroy(m_config);
+    }
+    Config(const Config&) = delete;
+    Config& operator=(const Config&) = delete;
+    FcConfig* Get() const { return m_config; }
+
+private:
+    FcConfig* m_config;
+};
+
+std::string FirstJapaneseFont(FcConfig* config)
 {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja"));
     FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_FAMILY, static_cast<char*>(nullptr));
-    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    FcFontSet* set = FcFontList(config, pattern, objects);
     std::vector<std::string> files;
     if (set)
         for (int i = 0; i < set->nfont; ++i)
@@ -49,16 +67,16 @@ std::string FirstJapaneseFont()
 
 } // namespace
 
-std::string FindFontFileByFamily(const char* family)
+namespace {
+
+std::string FileByFamily(FcConfig* config, const char* family)
 {
-    if (!FcInit())
-        return {};
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     std::string file;
     if (match && HasFamily(match, family))
         file = FileOf(match);
@@ -68,11 +86,23 @@ std::string FindFontFileByFamily(const char* family)
     return file;
 }
 
+} // namespace
+
+std::string FindFontFileByFamily(const char* family)
+{
+    Config config;
+    return config.Get() ? FileByFamily(config.Get(), family) : std::string();
+}
+
 std::string FindJapaneseFontFile()
 {
-    std::string file = FindFontFileByFamily("IPAGothic");
-    if (file.empty())
-        file = FirstJapaneseFont();
+    Config config;
+    std::string file;
+    if (config.Get()) {
+        file = FileByFamily(config.Get(), "IPAGothic");
+        if (file.empty())
+            file = FirstJapaneseFont(config.Get());
+    }
     if (file.empty())
         std::fputs("platform: no Japanese font found (install fonts-ipafont-gothic)\n", stderr);
     return file;

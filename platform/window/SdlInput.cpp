@@ -88,6 +88,10 @@ void OnMotion(const SDL_MouseMotionEvent& e)
     }
     const POINT p = ClientPoint(w, layout, e.x, e.y);
     g_input.lastClient = p;
+    // As on Windows, the window is asked for its cursor as the pointer moves.
+    SendMessageA(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), MAKELPARAM(static_cast<WORD>(HTCLIENT), WM_MOUSEMOVE));
+    if (!IsWindow(w))
+        return;
     Post(w, WM_MOUSEMOVE, CurrentMouseKeyState(), PackPoint(p));
 }
 

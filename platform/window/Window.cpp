@@ -41,6 +41,7 @@ std::vector<Window*> g_windows;
 std::vector<std::unique_ptr<Window>> g_destroyed;
 HWND g_capture = nullptr;
 FrameRefreshHook g_refreshHook = nullptr;
+WindowGoneHook g_goneHook = nullptr;
 
 bool StartVideo()
 {
@@ -133,6 +134,7 @@ Window* FindWindowBySdlId(std::uint32_t id)
 }
 
 void SetFrameRefreshHook(FrameRefreshHook hook) { g_refreshHook = hook; }
+void SetWindowGoneHook(WindowGoneHook hook) { g_goneHook = hook; }
 
 void RefreshDirtyFrames(bool deviceReset)
 {
@@ -306,6 +308,8 @@ BOOL DestroyWindow(HWND hwnd)
     SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
     g_windows.erase(std::find(g_windows.begin(), g_windows.end(), hwnd));
     ThreadQueue().Forget(hwnd);
+    if (g_goneHook)
+        g_goneHook(hwnd);
     if (hwnd->sdl)
         SDL_DestroyWindow(hwnd->sdl);
     // As on Windows, a window's menus go with it.

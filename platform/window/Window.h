@@ -72,6 +72,10 @@ bool HasVideo();
 // display can show the picture again. The display installs it.
 using FrameRefreshHook = void (*)(HWND hwnd, bool deviceReset);
 void SetFrameRefreshHook(FrameRefreshHook hook);
+// Called by DestroyWindow before SDL's window goes, so that what was made
+// for it (renderers, textures) can go first. The display installs it.
+using WindowGoneHook = void (*)(HWND hwnd);
+void SetWindowGoneHook(WindowGoneHook hook);
 void RefreshDirtyFrames(bool deviceReset);
 
 // Class registration. Answers 1, or 0 for a class name already registered.

@@ -179,7 +179,7 @@ TEST_F(AppTest, AWholeRunOfSixtyFramesPresentsWhatTheLastButOneFrameDrew)
     std::uint32_t started = 0, ended = 0;
     int presents = 0;
     const platform::Presenter* presenter = nullptr;
-    std::vector<std::uint8_t> picture;
+    std::vector<std::uint8_t> picture, drawn;
     app.body = [&](TestApp& a) {
         CTaskManager& tasks = a.GetTaskManager();
         ASSERT_EQ(tasks.AddTask(&a.GetDraw(), CDraw::kTaskPriority), 0u);
@@ -190,6 +190,15 @@ TEST_F(AppTest, AWholeRunOfSixtyFramesPresentsWhatTheLastButOneFrameDrew)
             ASSERT_EQ(a.PumpMessage(), 1);
             tasks.BeginFrame();
             tasks.Run(0);
+            if (frame == 59) {
+                // What frame 58 drew, just presented.
+                CDirectDrawSurface* back = a.GetDraw().GetBackSurface();
+                const std::uint8_t* p = back->Lock();
+                const std::size_t row = static_cast<std::size_t>(800 * platform::BytesPerPixelOf(back->GetPixelFormat()));
+                for (int y = 0; y < 600; ++y)
+                    drawn.insert(drawn.end(), p + y * back->GetPitch(), p + y * back->GetPitch() + row);
+                back->Unlock();
+            }
             tasks.Run(1);
             tasks.EndFrame();
         }
@@ -205,6 +214,7 @@ TEST_F(AppTest, AWholeRunOfSixtyFramesPresentsWhatTheLastButOneFrameDrew)
     EXPECT_EQ(presents, 60);
     EXPECT_NEAR(static_cast<double>(ended - started), 60 * 1000.0 / 30, 2.0);
     ASSERT_EQ(picture.size(), static_cast<std::size_t>(800 * 600 * platform::BytesPerPixelOf(platform::DisplayFormatCode())));
+    EXPECT_TRUE(picture == drawn) << "the screen shows the back surface as frame 58 left it";
     if (platform::DisplayFormatCode() != 8888)
         return;
     std::uint8_t r, g, b;

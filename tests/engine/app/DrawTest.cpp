@@ -113,7 +113,7 @@ TEST_F(DrawTest, FullScreenAndBackKeepThePicture)
     WithApp([&](TestApp& a, CDraw& draw, CDirectDrawSurface& back) {
         a.GetWindow().SetMenu(GameMenu());
         back.FillRect(0, 0, 800, 600, 1, 2, 3);
-        back.FillRect(300, 200, 10, 10, 250, 0, 0);
+        back.FillRect(300, 200, 10, 10, 255, 0, 0);
         const auto picture = Pixels(back);
 
         EXPECT_EQ(draw.SetFullScreen(1), 0);
@@ -143,7 +143,7 @@ TEST_F(DrawTest, FullScreenAndBackKeepThePicture)
         // The snapshot holds the picture too.
         const platform::PixelView snap = draw.GetSnapshot()->GetDC();
         const std::uint8_t* red = snap.Row(205) + 305 * 3;
-        EXPECT_EQ(red[2], 250);
+        EXPECT_EQ(red[2], 255);
         EXPECT_EQ(red[1], 0);
     });
 }
@@ -239,6 +239,59 @@ TEST_F(DrawTest, DestroyLeavesFullScreenAndEmptiesTheSurfaceList)
         EXPECT_EQ(draw.IsFullScreen(), 0);
         EXPECT_EQ(CDirectDrawManager::GetSurfaceCount(), 0u);
     });
+}
+
+} // namespace
+
+namespace {
+
+// Serves the screen but refuses every off-screen surface.
+class NoOffscreenDirectDraw final : public platform::ScreenDirectDraw {
+public:
+    std::int32_t CreateSurface(int w, int h, std::uint32_t caps, int format,
+                               std::unique_ptr<platform::DrawSurface>* out) override
+    {
+        if (caps & platform::kCapsPrimarySurface)
+            return ScreenDirectDraw::CreateSurface(w, h, caps, format, out);
+        return platform::kDrawErrOutOfMemory;
+    }
+};
+
+class DrawInitTest : public apptest::EngineFixture {};
+
+TEST_F(DrawInitTest, ABackSurfaceThatCannotBeMadeFallsBackToADib)
+{
+    m_globals->GetDirectDrawManager().SetDirectDrawForTest(std::make_unique<NoOffscreenDirectDraw>());
+    TestApp app;
+    int backFormat = -1, managerFormat = -1, primaryFormat = -1, backWidth = 0;
+    app.body = [&](TestApp& a) {
+        backFormat = a.GetDraw().GetBackSurface()->GetPixelFormat();
+        backWidth = a.GetDraw().GetBackSurface()->GetWidth();
+        primaryFormat = a.GetDraw().GetPrimarySurface()->GetPixelFormat();
+        managerFormat = m_globals->GetDirectDrawManager().GetFormat();
+        // The whole DIB goes to the window, and the frame is paced.
+        a.GetDraw().GetBackSurface()->FillRect(0, 0, 800, 600, 255, 0, 0);
+        const std::uint32_t t = m_clock.NowMs();
+        a.GetDraw().Flip();
+        EXPECT_GT(m_clock.NowMs(), t);
+        const platform::Presenter* p = platform::Presenter::ForWindow(a.Handle());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetLastRect(), (RECT{0, 0, 800, 600}));
+        if (platform::DisplayFormatCode() == 8888) {
+            const std::uint8_t* px = p->GetPicture() + 599 * p->GetPitch() + 799 * 4;
+            EXPECT_EQ(px[2], 255);
+            EXPECT_EQ(px[1], 0);
+            EXPECT_EQ(px[0], 0);
+        }
+    };
+    app.Run(800, 600, CDirectDrawSurface::kCapsSystemMemory, 0);
+    EXPECT_EQ(backFormat, 0);
+    EXPECT_EQ(backWidth, 800);
+    EXPECT_EQ(primaryFormat, 0);
+    EXPECT_EQ(managerFormat, 0);
+    ASSERT_EQ(m_boxTexts.size(), 1u);
+    EXPECT_EQ(m_boxTexts[0], std::string("Error|SecondarySurfaceの作成に失敗") +
+                                 std::to_string(static_cast<int>(platform::kDrawErrOutOfMemory)));
 }
 
 } // namespace

@@ -25,6 +25,10 @@
 
 extern char** environ;
 
+// SDL's X11 video opens a D-Bus connection that lives until the process
+// ends; the leak checker is not to count it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 bool OnPath(const char* program)

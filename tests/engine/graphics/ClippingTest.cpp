@@ -82,7 +82,7 @@ Axis ReferenceAxis(std::int64_t d, std::int64_t dstLimit, std::int64_t srcLimit,
     return {true, d + lo, s + lo, hi - lo};
 }
 
-TEST(Clipping, ClipBltGivesTheSpecExample)
+TEST(Clipping, ClipBltCutsBothSidesBySameAmount)
 {
     BlitRecord r;
     r.dx = -10;

@@ -186,3 +186,27 @@ TEST(AlphaBlt, ValuesTheFormulasFix)
     }
     CDIB::SetMmxOverride(-1);
 }
+
+TEST(AlphaBlt, ModeTwoMatchesTheFormulasAtEveryPlaneValue)
+{
+    // Rows of 257 pixels whose plane walks through every value 0..255, shifted
+    // per row so that each value meets every position in a group.
+    std::mt19937 rng(10);
+    for (int code : kCodes) {
+        SCOPED_TRACE("format " + std::to_string(code));
+        auto dst = MakeSurface(code, 257, 8, rng);
+        auto src = MakeSurface(code, 257, 8, rng);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 257; ++x)
+                src->GetAlphaPlane().GetLine(y)[x] = static_cast<uint8_t>(x * 7 + y * 3);
+        const Pic source = Snap(*src);
+        ForEachPath([&](bool mmx) {
+            FillRandom(*dst, rng);
+            Pic want = Snap(*dst);
+            dst->Blt(1, 0, 256, 8, src.get(), 0, 0, 2);
+            RefAlphaBlit(want, source, ClipBoth(1, 0, 256, 8, 257, 8, 0, 0, 257, 8), mmx, -1);
+            const Pic got = Snap(*dst);
+            ASSERT_TRUE(got == want) << FirstDifference(got, want);
+        });
+    }
+}

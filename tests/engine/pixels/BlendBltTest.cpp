@@ -277,3 +277,24 @@ TEST(MaskBlend, RefusesSizesThatDoNotAgree)
         EXPECT_TRUE(Snap(*dst) == before);
     }
 }
+
+TEST(MaskBlend, MatchesTheFormulasAtEveryMaskValue)
+{
+    std::mt19937 rng(24);
+    for (int code : kCodes) {
+        SCOPED_TRACE("format " + std::to_string(code));
+        auto dst = MakeSurface(code, 257, 6, rng), a = MakeSurface(code, 257, 6, rng), b = MakeSurface(code, 257, 6, rng);
+        const Pic pa = Snap(*a), pb = Snap(*b);
+        std::vector<uint8_t> mask(257 * 6);
+        for (size_t i = 0; i < mask.size(); ++i)
+            mask[i] = static_cast<uint8_t>(i * 5 + i / 257);
+        ForEachPath([&](bool mmx) {
+            FillRandom(*dst, rng);
+            Pic want = Snap(*dst);
+            dst->MaskBlend(a.get(), b.get(), mask.data(), mask.size());
+            RefMask(want, pa, pb, mask, mmx);
+            const Pic got = Snap(*dst);
+            ASSERT_TRUE(got == want) << FirstDifference(got, want);
+        });
+    }
+}

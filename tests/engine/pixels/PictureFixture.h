@@ -70,9 +70,26 @@ struct Picture {
     // Random bits in every byte of every pixel (bit 15 of 555 included).
     void Randomize(std::mt19937& rng)
     {
+        std::uint8_t* bits = surface.Lock();
+        surface.Unlock();
+        for (int i = 0; i < surface.GetPitch() * (height + 2); ++i)
+            bits[i] = static_cast<std::uint8_t>(rng());
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 Set(x, y, static_cast<std::uint32_t>(rng()) & (Bytes(code) == 4 ? 0xFFFFFFFFu : (1u << (8 * Bytes(code))) - 1));
+    }
+    // The bytes no routine may touch: each row's padding past the visible
+    // width and the two spare rows below the last.
+    std::vector<std::uint8_t> Outside()
+    {
+        std::vector<std::uint8_t> out;
+        const std::uint8_t* bits = surface.Lock();
+        surface.Unlock();
+        const int pitch = surface.GetPitch();
+        for (int y = 0; y < height + 2; ++y)
+            for (int i = y < height ? width * Bytes(code) : 0; i < pitch; ++i)
+                out.push_back(bits[static_cast<std::ptrdiff_t>(y) * pitch + i]);
+        return out;
     }
     std::vector<std::uint32_t> Pixels()
     {

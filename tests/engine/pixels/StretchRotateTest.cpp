@@ -70,10 +70,12 @@ TEST(StretchAdd, EveryFormatAndClipCase)
                     for (int x = 0; x < kW - 3; ++x)
                         mask.GetLine(y)[x] = static_cast<std::uint8_t>(rng() % 3 == 0 ? 255 : 254);
                 const std::vector<std::uint32_t> before = dst.Pixels();
+                const std::vector<std::uint8_t> outside = dst.Outside();
                 const Rect cut = fixture::Cut(r, kW, kH);
                 const int result = masked ? dst.surface.StretchAddBltMasked(r.x, r.y, r.w, r.h, &src.surface, &mask)
                                           : dst.surface.StretchAddBlt(r.x, r.y, r.w, r.h, &src.surface);
                 EXPECT_EQ(result, fixture::IsEmpty(cut) ? 3 : 0);
+                ASSERT_EQ(dst.Outside(), outside);
                 // A plain DIB has no masked form: the mask is not used.
                 const bool useMask = masked && code != 0;
                 const std::uint64_t stepX = r.w > 0 ? (7ull << 16) / r.w : 0, stepY = r.h > 0 ? (5ull << 16) / r.h : 0;
@@ -168,10 +170,12 @@ TEST(Rotate, RandomWalksMatchTheSteps)
                 for (int xx = 0; xx < kW; ++xx)
                     mask.GetLine(yy)[xx] = static_cast<std::uint8_t>(rng() % 4 == 0 ? 255 : rng() % 255);
             const std::vector<std::uint32_t> before = dst.Pixels();
+            const std::vector<std::uint8_t> outside = dst.Outside();
             const int result = masked ? dst.surface.RotateBltMasked(x, y, &src.surface, sx, sy, w, h, a, z, &mask)
                                       : dst.surface.RotateBlt(x, y, &src.surface, sx, sy, w, h, a, z);
             const pixels::RotateWalk walk = pixels::SetUpRotateWalk(x, y, sx, sy, w, h, a, z, kW, kH, kSW, kSH);
             ASSERT_EQ(result, walk.result);
+            ASSERT_EQ(dst.Outside(), outside);
             if (sx >= 0 && sy >= 0 && sx + w <= kSW && sy + h <= kSH && walk.result == 0) {
                 EXPECT_EQ(walk.uMin, 0);
                 EXPECT_EQ(walk.uEnd, std::int64_t(w) << 16);

@@ -4,6 +4,7 @@
 #include "PictureFixture.h"
 
 #include "engine/pixels/NoiseRandom.h"
+#include "engine/util/CLogFile.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +72,10 @@ void CheckRect(int code, const Rect& rect, const std::function<int(CDirectDrawSu
     Picture pic(code, kW, kH);
     pic.Randomize(rng);
     const std::vector<std::uint32_t> before = pic.Pixels();
+    const std::vector<std::uint8_t> outside = pic.Outside();
     const Rect cut = fixture::Cut(rect, kW, kH);
     EXPECT_EQ(op(pic.surface), fixture::IsEmpty(cut) ? resultEmpty : resultDone);
+    ASSERT_EQ(pic.Outside(), outside);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const std::uint32_t old = before[y * kW + x];
@@ -297,6 +300,32 @@ TEST(Tone, SurfaceWithoutPixels)
     CDirectDrawSurface dib;
     EXPECT_EQ(dib.ColorBlend(10, 1, 2, 3), 1);
     EXPECT_EQ(dib.ColorBlendRect(0, 0, 5, 5, 10, 1, 2, 3), 1);
+}
+
+TEST(Tone, UnknownFormatWritesNothing)
+{
+    Picture pic(8888, 6, 4), src(8888, 3, 3);
+    std::mt19937 rng(1);
+    pic.Randomize(rng);
+    src.Randomize(rng);
+    const std::vector<std::uint32_t> before = pic.Pixels();
+    pic.surface.SetPixelFormat(1234);
+    src.surface.SetPixelFormat(1234);
+    EXPECT_EQ(pic.surface.ColorBlend(100, 1, 2, 3), 0);
+    EXPECT_EQ(pic.surface.ColorBlendRect(0, 0, 3, 3, 100, 1, 2, 3), 0);
+    pic.surface.NegaPosi();
+    EXPECT_EQ(pic.surface.DrawLine(0, 0, 5, 3, 200), 0);
+    EXPECT_EQ(pic.surface.DrawAlphaPlane(0, 0, 3, 3, &pic.surface.GetAlphaPlane(), 0, 0), 0);
+    EXPECT_EQ(pic.surface.StretchAddBlt(0, 0, 6, 4, &src.surface), 0);
+    EXPECT_EQ(pic.surface.RotateBlt(0, 0, &src.surface, 0, 0, 3, 3, 0, 1024.0f), 0);
+    EXPECT_EQ(pic.surface.MonoTone(), 0);
+    EXPECT_EQ(EngineLog().GetLast(), "CDirectDrawSurface::MonoToneで謎のピクセルフォーマットが… 1234");
+    const std::uint32_t state = g_dwNoiseRandom;
+    EXPECT_EQ(pic.surface.Noise(0, 0, 6, 4), 0);
+    EXPECT_EQ(EngineLog().GetLast(), "CDirectDrawSurface::Noiseで謎のピクセルフォーマットが… 1234");
+    EXPECT_EQ(g_dwNoiseRandom, state);
+    pic.surface.SetPixelFormat(8888);
+    EXPECT_EQ(pic.Pixels(), before);
 }
 
 }  // namespace
