@@ -10,8 +10,9 @@ namespace lzss {
 namespace {
 
 constexpr std::size_t kRingMask = kRingSize - 1;
-// A group is one flag byte and eight tokens of at most two bytes each.
-constexpr std::size_t kMaxGroupIn = 1 + 8 * 2;
+// A group is one flag byte and eight tokens of at most two bytes each,
+// and a run of literals is copied as a whole word.
+constexpr std::size_t kMaxGroupIn = 1 + 8 * 2 + 8;
 // Eight of the longest references, and slack for a short-distance copy
 // that moves whole 8-byte words past the end of its reference.
 constexpr std::size_t kMaxGroupOut = 8 * kMaxMatch + 8;
@@ -100,17 +101,19 @@ bool Unpack(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::
             // reference may write a little past its end (the excess is
             // overwritten by the tokens after it).
             unsigned flags = in[ip++];
-            if (flags == 0xFF) {
-                // Eight literals: detail the packer found no match in.
-                std::memcpy(out + op, in + ip, 8);
-                op += 8;
-                ip += 8;
-                continue;
-            }
-            for (int bit = 0; bit < 8; ++bit, flags >>= 1) {
-                if (flags & 1) {
-                    out[op++] = in[ip++];
-                    continue;
+            unsigned left = 8;
+            while (true) {
+                // A run of literals goes as one word copy; the flag bits
+                // past the group are zero, so the run stops at its end.
+                const unsigned run = static_cast<unsigned>(std::countr_one(flags));
+                if (run > 0) {
+                    std::memcpy(out + op, in + ip, 8);
+                    op += run;
+                    ip += run;
+                    left -= run;
+                    if (left == 0)
+                        break;
+                    flags >>= run;
                 }
                 const unsigned b0 = in[ip];
                 const unsigned b1 = in[ip + 1];
@@ -122,6 +125,9 @@ bool Unpack(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::
                 else
                     CopyNear(out, op, d, len);
                 op += len;
+                flags >>= 1;
+                if (--left == 0)
+                    break;
             }
             continue;
         }
