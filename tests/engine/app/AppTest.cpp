@@ -9,6 +9,9 @@
 #include "platform/window/SystemMetrics.h"
 #include "platform/window/Window.h"
 
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -48,6 +51,9 @@ TEST_F(AppTest, RunBringsTheReceiversUpInOrderAndLogsItsSteps)
         EXPECT_EQ(client, (RECT{0, 0, 800, 600}));
         EXPECT_TRUE(a.Handle()->visible);
         EXPECT_EQ(a.Handle()->title, "テストの窓");
+        if (a.Handle()->sdl) {
+            EXPECT_STREQ(SDL_GetWindowTitle(a.Handle()->sdl), reinterpret_cast<const char*>(u8"テストの窓"));
+        }
         EXPECT_EQ(a.GetDraw().GetBackSurface()->GetWidth(), 800);
         EXPECT_EQ(a.GetDraw().GetBackSurface()->GetPixelFormat(), platform::DisplayFormatCode());
         EXPECT_EQ(a.GetDraw().GetFrameRate().GetTimer().GetFps(), 30);
@@ -61,6 +67,19 @@ TEST_F(AppTest, RunBringsTheReceiversUpInOrderAndLogsItsSteps)
                                                "CDirectDrawSurface", "CSoundManager", "CMouse"}));
     EXPECT_EQ(app.GetWindow().GetHandle(), nullptr);
     EXPECT_TRUE(m_boxTexts.empty());
+}
+
+TEST_F(AppTest, AStartFolderEndingInASeparatorGetsNoSecond)
+{
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir("/"), 0);
+    TestApp app;
+    std::string dir;
+    app.body = [&](TestApp& a) { dir = a.GetCurrentDir(); };
+    app.Run(800, 600, CDirectDrawSurface::kCapsSystemMemory, 0);
+    ASSERT_EQ(chdir(old), 0);
+    EXPECT_EQ(dir, "/");
 }
 
 TEST_F(AppTest, WindowProcedureSwallowsItsMessageAndForgetsTheWindowAfterDestroy)
