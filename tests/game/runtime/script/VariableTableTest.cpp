@@ -165,7 +165,9 @@ TEST_P(SetValueTest, Clamps)
 INSTANTIATE_TEST_SUITE_P(Table, SetValueTest,
                          ::testing::Values(ClampCase{0, 10, -5, 0}, ClampCase{0, 10, 10, 10}, ClampCase{0, 10, 11, 10},
                                            ClampCase{0, 10, 5, 5}, ClampCase{5, 3, 1, 5}, ClampCase{5, 3, 4, 3},
-                                           ClampCase{5, 3, 2, 5}));
+                                           ClampCase{5, 3, 2, 5},
+                                           // Below the minimum and at the maximum: the maximum.
+                                           ClampCase{5, 3, 3, 3}));
 
 TEST(VariableTableTest, Lookups)
 {
