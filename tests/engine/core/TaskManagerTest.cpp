@@ -315,6 +315,28 @@ TEST_F(TaskManagerTest, RemoveAllUnlinksEverythingAndDeletesOwnedTasks)
     EXPECT_EQ(manager.AddTask(&kept, 5), 0u);
 }
 
+// An owned task whose own phase clears the list must outlive that phase:
+// the queue is deleted by a later EndFrame instead.
+TEST_F(TaskManagerTest, RemoveAllFromAnOwnedTasksPhaseDefersTheDeletion)
+{
+    int destroyed = 0;
+    auto* owned = new RecordingTask("owned", log, &destroyed);
+    owned->SetOwned(1);
+    manager.AddTask(owned, 10);
+    int seenInPhase = -1;
+    owned->on0 = [&] {
+        manager.RemoveAll();
+        seenInPhase = destroyed;
+        owned->SetName("still alive");
+    };
+    Frame();
+    EXPECT_EQ(seenInPhase, 0);
+    EXPECT_EQ(manager.GetHead()->GetNext(), manager.GetTail());
+    Frame();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(manager.GetQueuedCount(), 0u);
+}
+
 TEST_F(TaskManagerTest, ListChangesInsideAPassKeepTheWalkOnLiveNodes)
 {
     struct Case {
