@@ -263,7 +263,12 @@ TEST(VariableRecordTest, RecordsFromFilesAreTerminated)
     const NumberVariable* stored = table.GetNumberRecord(0);
     EXPECT_EQ(stored->row, 7);
     EXPECT_EQ(std::string(stored->name), std::string(31, 'y'));
-    EXPECT_EQ(table.SetStringRecord("b", s), 1);
+    // A record handed over unterminated (as a save file may hold it) is
+    // terminated by the table itself.
+    StringVariable raw;
+    std::memset(&raw, 'z', sizeof raw);
+    EXPECT_EQ(table.SetStringRecord("b", raw), 1);
+    EXPECT_EQ(strnlen(table.GetStringRecord(0)->name, 32), 31u);
     EXPECT_EQ(strnlen(table.GetStringRecord(0)->text, 256), 255u);
     EXPECT_EQ(table.SetNumberRecord("none", n), 0);
 }
