@@ -206,6 +206,23 @@ TEST_F(BaseTaskTest, StartAnswersAddTasksResult)
     EXPECT_EQ(task.GetStartPriority(), 0x80000000u);
 }
 
+// A pause or end flag set while the task was out of the list is stale: the
+// next Start or Suspend(0) must give a task that runs.
+TEST_F(BaseTaskTest, StaleFlagsOfAnUnlinkedTaskAreCleared)
+{
+    for (int viaSuspend = 0; viaSuspend < 2; ++viaSuspend) {
+        TestTask task("task", log);
+        task.SetPause(1);
+        task.SetEnd(1);
+        EXPECT_EQ(viaSuspend ? task.Suspend(0) : task.Start(0x80000000u), 0u);
+        log.clear();
+        host.tasks.Run(0);
+        EXPECT_THAT(log, ElementsAre("task:0")) << (viaSuspend ? "Suspend(0)" : "Start");
+        task.End();
+        host.tasks.Run(0);
+    }
+}
+
 TEST_F(BaseTaskTest, ClickedFlagFromReleases)
 {
     struct Case {
