@@ -180,10 +180,12 @@ void CTaskManager::Splice(CTask* task)
 
 void CTaskManager::DeleteQueue()
 {
-    // A destructor may add or end other tasks: work on a detached queue.
-    std::vector<CTask*> queue;
-    queue.swap(m_deleteQueue);
-    for (CTask* task : queue) {
+    // One task at a time, each taken out of the queue before it dies: a
+    // destructor may delete or re-add another queued task, which then leaves
+    // the queue through Forget or AddTask instead of being deleted twice.
+    while (!m_deleteQueue.empty()) {
+        CTask* task = m_deleteQueue.front();
+        m_deleteQueue.erase(m_deleteQueue.begin());
         task->m_bQueued = false;
         task->m_pManager = nullptr;
         delete task;

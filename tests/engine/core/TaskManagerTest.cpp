@@ -315,6 +315,28 @@ TEST_F(TaskManagerTest, RemoveAllUnlinksEverythingAndDeletesOwnedTasks)
     EXPECT_EQ(manager.AddTask(&kept, 5), 0u);
 }
 
+// An owned task whose own phase clears the list must outlive that phase:
+// the queue is deleted by a later EndFrame instead.
+TEST_F(TaskManagerTest, RemoveAllFromAnOwnedTasksPhaseDefersTheDeletion)
+{
+    int destroyed = 0;
+    auto* owned = new RecordingTask("owned", log, &destroyed);
+    owned->SetOwned(1);
+    manager.AddTask(owned, 10);
+    int seenInPhase = -1;
+    owned->on0 = [&] {
+        manager.RemoveAll();
+        seenInPhase = destroyed;
+        owned->SetName("still alive");
+    };
+    Frame();
+    EXPECT_EQ(seenInPhase, 0);
+    EXPECT_EQ(manager.GetHead()->GetNext(), manager.GetTail());
+    Frame();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(manager.GetQueuedCount(), 0u);
+}
+
 TEST_F(TaskManagerTest, ListChangesInsideAPassKeepTheWalkOnLiveNodes)
 {
     struct Case {
@@ -426,6 +448,89 @@ TEST(TaskManagerDestruction, QueuedOwnedTaskDeletedByItsCreator)
     manager.Run(0);
     manager.Run(1);
     manager.EndFrame();
+}
+
+} // namespace
+
+namespace {
+
+// An owned task that takes a partner with it when it dies, as a parent
+// task would its child.
+class ParentTask : public CTask {
+public:
+    ParentTask(CTask*& child, int& destroyed) : m_child(child), m_destroyed(destroyed) {}
+    ~ParentTask() override
+    {
+        ++m_destroyed;
+        delete m_child;
+        m_child = nullptr;
+    }
+
+private:
+    CTask*& m_child;
+    int& m_destroyed;
+};
+
+class CountedTask : public CTask {
+public:
+    explicit CountedTask(int& destroyed) : m_destroyed(destroyed) {}
+    ~CountedTask() override { ++m_destroyed; }
+
+private:
+    int& m_destroyed;
+};
+
+TEST(TaskManagerDestruction, QueuedTaskWhoseDestructorDeletesAnotherQueuedTask)
+{
+    int destroyed = 0;
+    CTask* child = new CountedTask(destroyed);
+    auto* parent = new ParentTask(child, destroyed);
+    CTaskManager manager;
+    // The parent runs first, so it is queued (and deleted) first.
+    std::uint32_t priority = 10;
+    for (CTask* t : {static_cast<CTask*>(parent), child}) {
+        t->SetOwned(1);
+        ASSERT_EQ(manager.AddTask(t, priority++), 0u);
+        t->SetEnd(1);
+    }
+    // Queued in pass 0; pass 1 queues nothing, so EndFrame deletes both.
+    manager.Run(0);
+    ASSERT_EQ(manager.GetQueuedCount(), 2u);
+    manager.Run(1);
+    // Deleting the parent deletes the child, which must not be deleted again.
+    manager.EndFrame();
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(manager.GetQueuedCount(), 0u);
+}
+
+// A queued task's destructor that puts another queued task back in the list
+// keeps it alive and linked.
+TEST(TaskManagerDestruction, QueuedTaskRelinkedByAnotherQueuedTasksDestructor)
+{
+    int destroyed = 0;
+    CTaskManager manager;
+    auto* survivor = new CountedTask(destroyed);
+    struct Reviver : CTask {
+        CTaskManager& manager;
+        CTask* other;
+        Reviver(CTaskManager& m, CTask* o) : manager(m), other(o) {}
+        ~Reviver() override { manager.AddTask(other, 20); }
+    };
+    auto* reviver = new Reviver(manager, survivor);
+    // The reviver runs first, so it is queued (and deleted) first.
+    std::uint32_t priority = 10;
+    for (CTask* t : {static_cast<CTask*>(reviver), static_cast<CTask*>(survivor)}) {
+        t->SetOwned(1);
+        ASSERT_EQ(manager.AddTask(t, priority++), 0u);
+        t->SetEnd(1);
+    }
+    manager.Run(0);
+    manager.Run(1);
+    manager.EndFrame();
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(manager.Contains(survivor), 1);
+    manager.RemoveAll();
+    EXPECT_EQ(destroyed, 1);
 }
 
 } // namespace

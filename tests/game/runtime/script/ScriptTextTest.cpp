@@ -115,6 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"<Mov " + std::string(253, 'x') + ">", 259}}},
         TokenCase{"run of 1023 bytes stays whole", std::string(1023, 'a') + "<KW>", 0,
                   {{std::string(1023, 'a'), 1023}, {"<KW>", 1027}}},
+        TokenCase{"run of 1024 bytes is cut", std::string(1024, 'a') + "<KW>", 0,
+                  {{std::string(1022, 'a'), 1024}, {"<KW>", 1028}}},
         TokenCase{"long run cut at a boundary", kLong1101 + "<KW>", 0,
                   {{kLong1101.substr(0, 1021), 1101}, {"<KW>", 1105}}}));
 

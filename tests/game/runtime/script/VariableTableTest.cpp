@@ -165,7 +165,9 @@ TEST_P(SetValueTest, Clamps)
 INSTANTIATE_TEST_SUITE_P(Table, SetValueTest,
                          ::testing::Values(ClampCase{0, 10, -5, 0}, ClampCase{0, 10, 10, 10}, ClampCase{0, 10, 11, 10},
                                            ClampCase{0, 10, 5, 5}, ClampCase{5, 3, 1, 5}, ClampCase{5, 3, 4, 3},
-                                           ClampCase{5, 3, 2, 5}));
+                                           ClampCase{5, 3, 2, 5},
+                                           // Below the minimum and at the maximum: the maximum.
+                                           ClampCase{5, 3, 3, 3}));
 
 TEST(VariableTableTest, Lookups)
 {
@@ -261,7 +263,12 @@ TEST(VariableRecordTest, RecordsFromFilesAreTerminated)
     const NumberVariable* stored = table.GetNumberRecord(0);
     EXPECT_EQ(stored->row, 7);
     EXPECT_EQ(std::string(stored->name), std::string(31, 'y'));
-    EXPECT_EQ(table.SetStringRecord("b", s), 1);
+    // A record handed over unterminated (as a save file may hold it) is
+    // terminated by the table itself.
+    StringVariable raw;
+    std::memset(&raw, 'z', sizeof raw);
+    EXPECT_EQ(table.SetStringRecord("b", raw), 1);
+    EXPECT_EQ(strnlen(table.GetStringRecord(0)->name, 32), 31u);
     EXPECT_EQ(strnlen(table.GetStringRecord(0)->text, 256), 255u);
     EXPECT_EQ(table.SetNumberRecord("none", n), 0);
 }

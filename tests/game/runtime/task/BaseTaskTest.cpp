@@ -114,19 +114,27 @@ TEST_F(BaseTaskTest, Sequences)
             task.SetOwner(&owner);
             task.SetCallback([&calls](CBaseTask&) { ++calls; });
         }
+        auto apply = [&task](const std::string& step) {
+            if (step == "start")
+                task.Start(0x80000000u);
+            else if (step == "end")
+                task.End();
+            else if (step == "s1")
+                task.Suspend(1);
+            else if (step == "s0")
+                task.Suspend(0);
+        };
+        auto frame = [&h] {
+            h.tasks.BeginFrame();
+            h.tasks.Run(0);
+            h.tasks.Run(1);
+            h.tasks.EndFrame();
+        };
         std::vector<std::string> inPass;
         TestTask driver("driver", runs);
         driver.onMain = [&] {
-            for (const std::string& step : std::exchange(inPass, {})) {
-                if (step == "start")
-                    task.Start(0x80000000u);
-                else if (step == "end")
-                    task.End();
-                else if (step == "s1")
-                    task.Suspend(1);
-                else if (step == "s0")
-                    task.Suspend(0);
-            }
+            for (const std::string& step : std::exchange(inPass, {}))
+                apply(step);
         };
         h.tasks.AddTask(&driver, 1);
 
@@ -138,27 +146,15 @@ TEST_F(BaseTaskTest, Sequences)
                 collecting = true;
             else if (step == "]") {
                 collecting = false;
-                h.tasks.BeginFrame();
-                h.tasks.Run(0);
-                h.tasks.Run(1);
-                h.tasks.EndFrame();
+                frame();
             } else if (collecting)
                 inPass.push_back(step);
-            else if (step == "start")
-                task.Start(0x80000000u);
-            else if (step == "end")
-                task.End();
-            else if (step == "s1")
-                task.Suspend(1);
-            else if (step == "s0")
-                task.Suspend(0);
-            else if (step == "frame") {
-                h.tasks.BeginFrame();
-                h.tasks.Run(0);
-                h.tasks.Run(1);
-                h.tasks.EndFrame();
-            } else if (step == "msg")
+            else if (step == "frame")
+                frame();
+            else if (step == "msg")
                 h.receivers.Dispatch(nullptr, WM_NULL, 0, 0);
+            else
+                apply(step);
         }
         EXPECT_EQ(h.tasks.Contains(&task) == 1, c.linked) << c.steps;
         EXPECT_EQ(Listening(task), c.listening) << c.steps;
@@ -208,6 +204,23 @@ TEST_F(BaseTaskTest, StartAnswersAddTasksResult)
     EXPECT_EQ(task.Start(0x80000000u), 0u);
     EXPECT_EQ(task.Start(0x80000000u), 2u);
     EXPECT_EQ(task.GetStartPriority(), 0x80000000u);
+}
+
+// A pause or end flag set while the task was out of the list is stale: the
+// next Start or Suspend(0) must give a task that runs.
+TEST_F(BaseTaskTest, StaleFlagsOfAnUnlinkedTaskAreCleared)
+{
+    for (int viaSuspend = 0; viaSuspend < 2; ++viaSuspend) {
+        TestTask task("task", log);
+        task.SetPause(1);
+        task.SetEnd(1);
+        EXPECT_EQ(viaSuspend ? task.Suspend(0) : task.Start(0x80000000u), 0u);
+        log.clear();
+        host.tasks.Run(0);
+        EXPECT_THAT(log, ElementsAre("task:0")) << (viaSuspend ? "Suspend(0)" : "Start");
+        task.End();
+        host.tasks.Run(0);
+    }
 }
 
 TEST_F(BaseTaskTest, ClickedFlagFromReleases)
