@@ -38,18 +38,28 @@ TEST(DecoderThreads, Mp3RewindWhileCopying)
     const Bytes wave = tools::BuildPcmWave(2, 22050, 16, tools::MakeTonePcm(22050, 2, 16, {{440, 30000}}));
     CMp3 mp3;
     ASSERT_EQ(mp3.OpenStreaming(wave.data(), static_cast<DWORD>(wave.size())), 0);
-    std::atomic<bool> stop{false};
+    // Neither side may finish before the other has done its share: on a
+    // busy machine one thread can run to its end before the other is
+    // scheduled at all.
+    constexpr int kRounds = 300;
+    std::atomic<int> copies{0};
+    std::atomic<int> rewinds{0};
+    std::atomic<int> ended{0};
     std::thread reader([&] {
         Bytes target(44100);
-        for (int i = 0; i < 300; ++i)
-            mp3.CopyPcm(target.data(), static_cast<DWORD>(target.size()), 1);
-        stop = true;
+        while (copies < kRounds || rewinds < kRounds) {
+            if (mp3.CopyPcm(target.data(), static_cast<DWORD>(target.size()), 1) == CMp3::kCopyEnded)
+                ++ended;
+            ++copies;
+        }
     });
-    int rewinds = 0;
-    while (!stop) {
+    while (rewinds < kRounds || copies < kRounds) {
         mp3.Rewind();
         ++rewinds;
     }
     reader.join();
-    EXPECT_GT(rewinds, 0);
+    // A looping source never runs dry, however often it is rewound.
+    EXPECT_EQ(ended, 0);
+    EXPECT_GE(copies, kRounds);
+    EXPECT_GE(rewinds, kRounds);
 }
