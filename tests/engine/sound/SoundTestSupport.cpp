@@ -7,52 +7,18 @@
 #include <mpg123.h>
 #include <vorbis/vorbisfile.h>
 
+#include "tools/sound/OggMemoryFile.h"
+
 namespace soundtest {
 
 namespace {
 
-struct Memory {
-    const Bytes* bytes;
-    std::size_t pos;
-};
-
-size_t ReadMem(void* ptr, size_t size, size_t count, void* src)
-{
-    auto* m = static_cast<Memory*>(src);
-    const size_t want = size * count;
-    const size_t left = m->bytes->size() - m->pos;
-    const size_t n = want < left ? want : left;
-    std::memcpy(ptr, m->bytes->data() + m->pos, n);
-    m->pos += n;
-    return size ? n / size : 0;
-}
-
-int SeekMem(void* src, ogg_int64_t off, int whence)
-{
-    auto* m = static_cast<Memory*>(src);
-    std::int64_t p = off;
-    if (whence == SEEK_CUR)
-        p += static_cast<std::int64_t>(m->pos);
-    else if (whence == SEEK_END)
-        p += static_cast<std::int64_t>(m->bytes->size());
-    if (p < 0)
-        return -1;
-    m->pos = static_cast<std::size_t>(p);
-    return 0;
-}
-
-long TellMem(void* src)
-{
-    return static_cast<long>(static_cast<Memory*>(src)->pos);
-}
-
 Bytes DecodeOgg(const Bytes& file, std::int64_t from)
 {
     Bytes out;
-    Memory m{&file, 0};
+    tools::OggMemoryFile memory(file);
     OggVorbis_File vf;
-    ov_callbacks cb{&ReadMem, &SeekMem, nullptr, &TellMem};
-    if (ov_open_callbacks(&m, &vf, nullptr, 0, cb) < 0)
+    if (!memory.Open(&vf))
         return out;
     if (from >= 0)
         ov_pcm_seek(&vf, from);
