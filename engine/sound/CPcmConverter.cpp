@@ -56,6 +56,9 @@ bool CPcmConverter::SuggestFormat(const WAVEFORMATEX& source, bool formatComplet
     if (source.wFormatTag == WAVE_FORMAT_PCM) {
         *dest = source;
         dest->cbSize = 0;
+        // The byte rate follows from the layout, whatever the file says: it
+        // sizes a stream's ring.
+        dest->nAvgBytesPerSec = dest->nBlockAlign * dest->nSamplesPerSec;
         return true;
     }
     if (source.wFormatTag == WAVE_FORMAT_MPEGLAYER3 && PlayableLayout(source)) {
