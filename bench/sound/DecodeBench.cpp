@@ -3,7 +3,6 @@
 // in half-second pieces, as the stream refills do.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 #include <mpg123.h>
@@ -13,6 +12,7 @@
 #include "engine/sound/CMp3.h"
 #include "engine/sound/COggVorbis.h"
 #include "tools/sound/Mp3Writer.h"
+#include "tools/sound/OggMemoryFile.h"
 #include "tools/sound/OggWriter.h"
 #include "tools/sound/ToneGenerator.h"
 
@@ -45,49 +45,14 @@ const std::vector<std::uint8_t>& Mp3File()
     return f;
 }
 
-struct Memory {
-    const std::vector<std::uint8_t>* bytes;
-    std::size_t pos;
-};
-
-size_t ReadMem(void* ptr, size_t size, size_t count, void* src)
-{
-    auto* m = static_cast<Memory*>(src);
-    const size_t want = size * count;
-    const size_t left = m->bytes->size() - m->pos;
-    const size_t n = want < left ? want : left;
-    std::memcpy(ptr, m->bytes->data() + m->pos, n);
-    m->pos += n;
-    return size ? n / size : 0;
-}
-
-int SeekMem(void* src, ogg_int64_t off, int whence)
-{
-    auto* m = static_cast<Memory*>(src);
-    std::int64_t p = off;
-    if (whence == SEEK_CUR)
-        p += static_cast<std::int64_t>(m->pos);
-    else if (whence == SEEK_END)
-        p += static_cast<std::int64_t>(m->bytes->size());
-    if (p < 0)
-        return -1;
-    m->pos = static_cast<std::size_t>(p);
-    return 0;
-}
-
-long TellMem(void* src)
-{
-    return static_cast<long>(static_cast<Memory*>(src)->pos);
-}
-
 void BM_OggVorbisfileDirect(benchmark::State& state)
 {
     const auto& file = OggFile();
     std::vector<char> target(kPiece + 4096);
     for (auto _ : state) {
-        Memory m{&file, 0};
+        tools::OggMemoryFile memory(file);
         OggVorbis_File vf;
-        ov_open_callbacks(&m, &vf, nullptr, 0, ov_callbacks{&ReadMem, &SeekMem, nullptr, &TellMem});
+        memory.Open(&vf);
         std::size_t total = 0;
         int bs = 0;
         for (;;) {

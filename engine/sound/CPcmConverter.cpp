@@ -1,27 +1,42 @@
 #include "engine/sound/CPcmConverter.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/codec/SndfileWave.h"
 
 namespace {
 
-void PutU16(std::vector<BYTE>& out, DWORD v)
-{
-    out.push_back(static_cast<BYTE>(v & 0xFF));
-    out.push_back(static_cast<BYTE>((v >> 8) & 0xFF));
-}
+// Writes little-endian fields into a block sized beforehand.
+class LeWriter {
+public:
+    explicit LeWriter(BYTE* at) : m_at(at) {}
+    void U16(DWORD v)
+    {
+        *m_at++ = static_cast<BYTE>(v & 0xFF);
+        *m_at++ = static_cast<BYTE>((v >> 8) & 0xFF);
+    }
+    void U32(DWORD v)
+    {
+        U16(v & 0xFFFF);
+        U16(v >> 16);
+    }
+    void Bytes(const void* from, std::size_t n)
+    {
+        if (n != 0)
+            std::memcpy(m_at, from, n);
+        m_at += n;
+    }
+    void Zeros(std::size_t n)
+    {
+        if (n != 0)
+            std::memset(m_at, 0, n);
+        m_at += n;
+    }
 
-void PutU32(std::vector<BYTE>& out, DWORD v)
-{
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
-
-void PutId(std::vector<BYTE>& out, const char* id)
-{
-    out.insert(out.end(), id, id + 4);
-}
+private:
+    BYTE* m_at;
+};
 
 bool PlayableLayout(const WAVEFORMATEX& f)
 {
@@ -41,6 +56,9 @@ bool CPcmConverter::SuggestFormat(const WAVEFORMATEX& source, bool formatComplet
     if (source.wFormatTag == WAVE_FORMAT_PCM) {
         *dest = source;
         dest->cbSize = 0;
+        // The byte rate follows from the layout, whatever the file says: it
+        // sizes a stream's ring.
+        dest->nAvgBytesPerSec = dest->nBlockAlign * dest->nSamplesPerSec;
         return true;
     }
     if (source.wFormatTag == WAVE_FORMAT_MPEGLAYER3 && PlayableLayout(source)) {
@@ -63,30 +81,30 @@ bool CPcmConverter::DecodeOther(const WAVEFORMATEX& source, const BYTE* extra, D
         return false;
     // libsndfile reads files, not format records: give it a WAVE file that
     // holds just this format and these samples.
-    std::vector<BYTE> file;
-    const DWORD fmtSize = 18 + extraSize;
-    const DWORD pad = (fmtSize & 1) + (size & 1);
-    file.reserve(44 + extraSize + size + 2);
-    PutId(file, "RIFF");
-    PutU32(file, 4 + 8 + fmtSize + 8 + size + pad);
-    PutId(file, "WAVE");
-    PutId(file, "fmt ");
-    PutU32(file, fmtSize);
-    PutU16(file, source.wFormatTag);
-    PutU16(file, source.nChannels);
-    PutU32(file, source.nSamplesPerSec);
-    PutU32(file, source.nAvgBytesPerSec);
-    PutU16(file, source.nBlockAlign);
-    PutU16(file, source.wBitsPerSample);
-    PutU16(file, extraSize);
-    file.insert(file.end(), extra, extra + extraSize);
-    if (fmtSize & 1)
-        file.push_back(0);
-    PutId(file, "data");
-    PutU32(file, size);
-    file.insert(file.end(), data, data + size);
-    if (size & 1)
-        file.push_back(0);
+    const std::uint64_t fmtSize = 18 + static_cast<std::uint64_t>(extraSize);
+    const std::uint64_t riffSize = 4 + 8 + fmtSize + (fmtSize & 1) + 8 + size + (size & 1);
+    if (extraSize > 0xFFFF || riffSize > 0xFFFFFFFFu)
+        return false;
+    std::vector<BYTE> file(static_cast<std::size_t>(8 + riffSize));
+    LeWriter w(file.data());
+    w.Bytes("RIFF", 4);
+    w.U32(static_cast<DWORD>(riffSize));
+    w.Bytes("WAVE", 4);
+    w.Bytes("fmt ", 4);
+    w.U32(static_cast<DWORD>(fmtSize));
+    w.U16(source.wFormatTag);
+    w.U16(source.nChannels);
+    w.U32(source.nSamplesPerSec);
+    w.U32(source.nAvgBytesPerSec);
+    w.U16(source.nBlockAlign);
+    w.U16(source.wBitsPerSample);
+    w.U16(extraSize);
+    w.Bytes(extra, extraSize);
+    w.Zeros(fmtSize & 1);
+    w.Bytes("data", 4);
+    w.U32(size);
+    w.Bytes(data, size);
+    w.Zeros(size & 1);
 
     int channels = 0;
     int rate = 0;

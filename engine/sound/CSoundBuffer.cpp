@@ -472,17 +472,7 @@ void CSoundBuffer::Stop()
 void CSoundBuffer::Release()
 {
     CCriticalSectionLock lock(m_lock);
-    CSoundManager::RemoveStream(this);
-    Stop();
-    Kill();
-    ReleaseBuffer();
-    CloseDecoders();
-    m_kind = kNone;
-    m_ringSize = 0;
-    m_writeOffset = 0;
-    m_exhausted = 0;
-    m_bPause = 0;
-    m_primedToEnd = false;
+    Reset();
 }
 
 // ---- levels -----------------------------------------------------------------

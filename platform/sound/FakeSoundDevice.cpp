@@ -1,6 +1,7 @@
 #include "platform/sound/FakeSoundDevice.h"
 
 #include "platform/sound/MixerSoundDevice.h"
+#include "platform/sound/PrimarySoundBuffer.h"
 
 namespace platform {
 
@@ -106,63 +107,6 @@ private:
     std::atomic<bool> m_lost{false};
 };
 
-namespace {
-
-// The primary buffer of the fake: its format is kept, or refused on demand.
-class FakePrimaryBuffer final : public SoundBuffer {
-public:
-    FakePrimaryBuffer(std::shared_ptr<WAVEFORMATEX> format, std::shared_ptr<FakeSoundDevice::Faults> faults)
-        : m_format(std::move(format)), m_faults(std::move(faults))
-    {
-    }
-    HRESULT GetStatus(DWORD* status) override
-    {
-        if (!status)
-            return DSERR_INVALIDPARAM;
-        *status = 0;
-        return DS_OK;
-    }
-    HRESULT Play(DWORD, DWORD, DWORD) override { return DSERR_INVALIDCALL; }
-    HRESULT Stop() override { return DSERR_INVALIDCALL; }
-    HRESULT SetCurrentPosition(DWORD) override { return DSERR_INVALIDCALL; }
-    HRESULT GetCurrentPosition(DWORD*, DWORD*) override { return DSERR_INVALIDCALL; }
-    HRESULT Lock(DWORD, DWORD, void**, DWORD*, void**, DWORD*, DWORD) override { return DSERR_INVALIDCALL; }
-    HRESULT Unlock(void*, DWORD, void*, DWORD) override { return DSERR_INVALIDCALL; }
-    HRESULT SetVolume(LONG) override { return DSERR_CONTROLUNAVAIL; }
-    HRESULT GetVolume(LONG*) override { return DSERR_CONTROLUNAVAIL; }
-    HRESULT SetPan(LONG) override { return DSERR_CONTROLUNAVAIL; }
-    HRESULT GetPan(LONG*) override { return DSERR_CONTROLUNAVAIL; }
-    HRESULT SetFormat(const WAVEFORMATEX* format) override
-    {
-        const HRESULT refused = m_faults->primaryFormatResult.load();
-        if (FAILED(refused))
-            return refused;
-        const HRESULT hr = MixerSoundDevice::CheckPrimaryFormat(format);
-        if (SUCCEEDED(hr))
-            *m_format = *format;
-        return hr;
-    }
-    HRESULT GetFormat(WAVEFORMATEX* format) override
-    {
-        if (!format)
-            return DSERR_INVALIDPARAM;
-        *format = *m_format;
-        return DS_OK;
-    }
-    HRESULT Restore() override { return DS_OK; }
-    DWORD Release() override
-    {
-        delete this;
-        return 0;
-    }
-
-private:
-    std::shared_ptr<WAVEFORMATEX> m_format;
-    std::shared_ptr<FakeSoundDevice::Faults> m_faults;
-};
-
-} // namespace
-
 FakeSoundDevice::FakeSoundDevice(std::shared_ptr<SoundMixer> mixer)
     : m_mixer(std::move(mixer)),
       m_faults(std::make_shared<Faults>()),
@@ -186,7 +130,8 @@ HRESULT FakeSoundDevice::CreateSoundBuffer(const DSBUFFERDESC* desc, SoundBuffer
     if (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) {
         if (desc->dwBufferBytes != 0 || desc->lpwfxFormat)
             return DSERR_INVALIDPARAM;
-        *buffer = new FakePrimaryBuffer(m_primaryFormat, m_faults);
+        *buffer = new PrimarySoundBuffer(
+            m_primaryFormat, std::shared_ptr<const std::atomic<HRESULT>>(m_faults, &m_faults->primaryFormatResult));
         return DS_OK;
     }
     {

@@ -1,57 +1,8 @@
 #include "platform/sound/MixerSoundDevice.h"
 
+#include "platform/sound/PrimarySoundBuffer.h"
+
 namespace platform {
-
-namespace {
-
-// The primary buffer: only its format can be set; nothing plays from it.
-class PrimarySoundBuffer final : public SoundBuffer {
-public:
-    explicit PrimarySoundBuffer(std::shared_ptr<WAVEFORMATEX> format) : m_format(std::move(format)) {}
-
-    HRESULT GetStatus(DWORD* status) override
-    {
-        if (!status)
-            return DSERR_INVALIDPARAM;
-        *status = 0;
-        return DS_OK;
-    }
-    HRESULT Play(DWORD, DWORD, DWORD) override { return DSERR_INVALIDCALL; }
-    HRESULT Stop() override { return DSERR_INVALIDCALL; }
-    HRESULT SetCurrentPosition(DWORD) override { return DSERR_INVALIDCALL; }
-    HRESULT GetCurrentPosition(DWORD*, DWORD*) override { return DSERR_INVALIDCALL; }
-    HRESULT Lock(DWORD, DWORD, void**, DWORD*, void**, DWORD*, DWORD) override { return DSERR_INVALIDCALL; }
-    HRESULT Unlock(void*, DWORD, void*, DWORD) override { return DSERR_INVALIDCALL; }
-    HRESULT SetVolume(LONG) override { return DSERR_CONTROLUNAVAIL; }
-    HRESULT GetVolume(LONG*) override { return DSERR_CONTROLUNAVAIL; }
-    HRESULT SetPan(LONG) override { return DSERR_CONTROLUNAVAIL; }
-    HRESULT GetPan(LONG*) override { return DSERR_CONTROLUNAVAIL; }
-    HRESULT SetFormat(const WAVEFORMATEX* format) override
-    {
-        const HRESULT hr = MixerSoundDevice::CheckPrimaryFormat(format);
-        if (SUCCEEDED(hr))
-            *m_format = *format;
-        return hr;
-    }
-    HRESULT GetFormat(WAVEFORMATEX* format) override
-    {
-        if (!format)
-            return DSERR_INVALIDPARAM;
-        *format = *m_format;
-        return DS_OK;
-    }
-    HRESULT Restore() override { return DS_OK; }
-    DWORD Release() override
-    {
-        delete this;
-        return 0;
-    }
-
-private:
-    std::shared_ptr<WAVEFORMATEX> m_format;
-};
-
-} // namespace
 
 MixerSoundDevice::MixerSoundDevice(std::shared_ptr<SoundMixer> mixer, std::unique_ptr<SdlAudioOutput> output)
     : m_mixer(std::move(mixer)),

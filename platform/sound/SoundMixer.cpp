@@ -29,6 +29,10 @@ HRESULT CheckSecondary(const DSBUFFERDESC& desc)
         return DSERR_BADFORMAT;
     if (f->nSamplesPerSec < DSBFREQUENCY_MIN || f->nSamplesPerSec > DSBFREQUENCY_MAX)
         return DSERR_BADFORMAT;
+    // The byte rate of a PCM record follows from its layout; a record that
+    // says otherwise comes from a damaged file.
+    if (f->nAvgBytesPerSec != f->nBlockAlign * f->nSamplesPerSec)
+        return DSERR_INVALIDPARAM;
     if (desc.dwBufferBytes < DSBSIZE_MIN || desc.dwBufferBytes > DSBSIZE_MAX ||
         desc.dwBufferBytes < f->nBlockAlign)
         return DSERR_INVALIDPARAM;

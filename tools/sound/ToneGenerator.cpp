@@ -53,4 +53,30 @@ std::vector<std::uint8_t> MakeTonePcm(int rate, int channels, int bits, const st
     return out;
 }
 
+double DominantFrequency(const std::int16_t* samples, std::size_t count, int channels, int rate,
+                         std::size_t firstFrame, std::size_t frames, const std::vector<double>& candidates)
+{
+    double best = 0;
+    double bestPower = -1;
+    for (double f : candidates) {
+        const double coeff = 2.0 * std::cos(2.0 * std::numbers::pi * f / rate);
+        double s1 = 0;
+        double s2 = 0;
+        for (std::size_t i = 0; i < frames; ++i) {
+            const std::size_t at = (firstFrame + i) * static_cast<std::size_t>(channels);
+            if (at >= count)
+                break;
+            const double s0 = samples[at] + coeff * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+        if (power > bestPower) {
+            bestPower = power;
+            best = f;
+        }
+    }
+    return best;
+}
+
 } // namespace tools

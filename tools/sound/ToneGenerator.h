@@ -3,6 +3,7 @@
 // carried across segments so that a change of pitch does not click.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,5 +24,11 @@ std::vector<std::uint8_t> ToBytes(const std::vector<std::int16_t>& samples);
 
 // A segment of seconds × rate frames.
 ToneSegment Tone(double frequency, double seconds, int rate);
+
+// The candidate frequency with the most energy (Goertzel) in channel 0 of
+// interleaved samples, frames [firstFrame, firstFrame + frames) as far as
+// they exist; for telling which tone of a fixture is sounding.
+double DominantFrequency(const std::int16_t* samples, std::size_t count, int channels, int rate,
+                         std::size_t firstFrame, std::size_t frames, const std::vector<double>& candidates);
 
 } // namespace tools

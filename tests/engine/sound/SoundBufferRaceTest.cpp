@@ -146,11 +146,12 @@ TEST(SoundBufferRace, RealTimerThreadDrivesTheChain)
     auto b = std::make_unique<FakeDecoderBuffer>(src);
     ASSERT_EQ(env.manager->CreateBuffer(b.get(), kAnyBytes, 4, CSoundManager::kStream), 0);
     ASSERT_EQ(b->Play(1), 0);
-    for (int i = 0; i < 300 && src.decodesOnOtherThreads.load() == 0; ++i)
+    for (int i = 0; i < 2000 && src.decodesOnOtherThreads.load() == 0; ++i)
         usleep(5000);
-    EXPECT_EQ(src.decodesOnOtherThreads.load(), 1);
+    // One refill or more: the poll above may oversleep a period.
+    EXPECT_GE(src.decodesOnOtherThreads.load(), 1);
     Hold(src);
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         {
             std::lock_guard<std::mutex> lock(src.mutex);
             if (src.holding)

@@ -2,7 +2,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
+
+#include "tools/sound/ToneGenerator.h"
 
 namespace soundtest {
 
@@ -143,25 +144,7 @@ double MinWindowRms(const std::vector<std::int16_t>& samples, std::size_t firstF
 double ToneAt(const std::vector<std::int16_t>& samples, std::size_t firstFrame, std::size_t frames,
               const std::vector<double>& candidates)
 {
-    double best = 0;
-    double bestPower = -1;
-    for (double f : candidates) {
-        const double w = 2 * std::numbers::pi * f / 44100.0;
-        const double coeff = 2 * std::cos(w);
-        double s1 = 0;
-        double s2 = 0;
-        for (std::size_t i = 0; i < frames; ++i) {
-            const double s = samples[(firstFrame + i) * 2] + coeff * s1 - s2;
-            s2 = s1;
-            s1 = s;
-        }
-        const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
-        if (power > bestPower) {
-            bestPower = power;
-            best = f;
-        }
-    }
-    return best;
+    return tools::DominantFrequency(samples.data(), samples.size(), 2, 44100, firstFrame, frames, candidates);
 }
 
 } // namespace soundtest

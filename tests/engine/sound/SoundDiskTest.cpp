@@ -22,6 +22,17 @@
 
 namespace {
 
+long FileSize(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return 0;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    return size;
+}
+
 std::vector<std::int16_t> PlayThroughDisk(const tools::Bytes& file, unsigned ms)
 {
     char dir[] = "/tmp/moriha2-disk-XXXXXX";
@@ -37,7 +48,11 @@ std::vector<std::int16_t> PlayThroughDisk(const tools::Bytes& file, unsigned ms)
         CSoundBuffer b;
         EXPECT_EQ(manager.CreateBuffer(&b, file.data(), static_cast<DWORD>(file.size()), CSoundManager::kStream), 0);
         EXPECT_EQ(b.Play(1), 0);
-        usleep(ms * 1000);
+        // Until the driver has written ms of sound: a busy machine only
+        // makes that take longer, it does not shorten the capture.
+        const long wanted = static_cast<long>(ms) * 44100 / 1000 * 4;
+        for (int waited = 0; waited < 30000 && FileSize(path) < wanted; waited += 10)
+            usleep(10000);
         EXPECT_EQ(b.IsPlaying(), 1);
         b.Release();
     }

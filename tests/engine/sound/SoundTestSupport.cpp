@@ -2,57 +2,23 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include <mpg123.h>
 #include <vorbis/vorbisfile.h>
+
+#include "tools/sound/OggMemoryFile.h"
+#include "tools/sound/ToneGenerator.h"
 
 namespace soundtest {
 
 namespace {
 
-struct Memory {
-    const Bytes* bytes;
-    std::size_t pos;
-};
-
-size_t ReadMem(void* ptr, size_t size, size_t count, void* src)
-{
-    auto* m = static_cast<Memory*>(src);
-    const size_t want = size * count;
-    const size_t left = m->bytes->size() - m->pos;
-    const size_t n = want < left ? want : left;
-    std::memcpy(ptr, m->bytes->data() + m->pos, n);
-    m->pos += n;
-    return size ? n / size : 0;
-}
-
-int SeekMem(void* src, ogg_int64_t off, int whence)
-{
-    auto* m = static_cast<Memory*>(src);
-    std::int64_t p = off;
-    if (whence == SEEK_CUR)
-        p += static_cast<std::int64_t>(m->pos);
-    else if (whence == SEEK_END)
-        p += static_cast<std::int64_t>(m->bytes->size());
-    if (p < 0)
-        return -1;
-    m->pos = static_cast<std::size_t>(p);
-    return 0;
-}
-
-long TellMem(void* src)
-{
-    return static_cast<long>(static_cast<Memory*>(src)->pos);
-}
-
 Bytes DecodeOgg(const Bytes& file, std::int64_t from)
 {
     Bytes out;
-    Memory m{&file, 0};
+    tools::OggMemoryFile memory(file);
     OggVorbis_File vf;
-    ov_callbacks cb{&ReadMem, &SeekMem, nullptr, &TellMem};
-    if (ov_open_callbacks(&m, &vf, nullptr, 0, cb) < 0)
+    if (!memory.Open(&vf))
         return out;
     if (from >= 0)
         ov_pcm_seek(&vf, from);
@@ -154,29 +120,10 @@ Bytes DecodeMp3Direct(const Bytes& file, long* rate, int* channels)
 double DominantFrequency(const Bytes& pcm16, int channels, int rate, std::size_t firstFrame, std::size_t frames,
                          const std::vector<double>& candidates)
 {
-    double best = 0;
-    double bestPower = -1;
-    for (double f : candidates) {
-        const double w = 2.0 * std::numbers::pi * f / rate;
-        const double coeff = 2.0 * std::cos(w);
-        double s1 = 0;
-        double s2 = 0;
-        for (std::size_t i = 0; i < frames; ++i) {
-            const std::size_t at = ((firstFrame + i) * static_cast<std::size_t>(channels)) * 2;
-            if (at + 1 >= pcm16.size())
-                break;
-            const auto v = static_cast<std::int16_t>(pcm16[at] | (pcm16[at + 1] << 8));
-            const double s0 = v + coeff * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
-        if (power > bestPower) {
-            bestPower = power;
-            best = f;
-        }
-    }
-    return best;
+    std::vector<std::int16_t> samples(pcm16.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(pcm16[2 * i] | (pcm16[2 * i + 1] << 8));
+    return tools::DominantFrequency(samples.data(), samples.size(), channels, rate, firstFrame, frames, candidates);
 }
 
 double Rms(const Bytes& pcm16, std::size_t firstSample, std::size_t samples)

@@ -162,4 +162,30 @@ TEST(StreamPlayback, EightBitMonoWaveIsResampledAndEnds)
     EXPECT_EQ(b.IsPlaying(), 0);
 }
 
+// The byte rate a WAVE file states is not trusted: a stream's ring is one
+// second of the layout, and a static buffer refuses the record as it lies.
+TEST(StreamPlayback, WaveWithADamagedByteRate)
+{
+    const auto pcm = tools::MakeTone16(44100, 2, {tools::Tone(440, 0.2, 44100)});
+    tools::Bytes wave = tools::BuildPcmWave(2, 44100, 16, tools::ToBytes(pcm));
+    ASSERT_EQ(std::string(wave.begin() + 12, wave.begin() + 16), "fmt ");
+    wave[28] = 0xFF;
+    wave[29] = 0xFF;
+    wave[30] = 0xFF;
+    wave[31] = 0x0F;
+    SoundEnv env;
+    CSoundBuffer stream;
+    ASSERT_EQ(CreateStream(env, stream, wave), 0);
+    EXPECT_EQ(stream.GetRingSize(), 176400u);
+    ASSERT_EQ(stream.Play(0), 0);
+    const auto out = env.Render(200);
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + 2 * 8820, out.begin()));
+
+    CSoundBuffer fixed;
+    EXPECT_EQ(fixed.CreateStaticSoundBuffer(CSoundManager::GetDirectSound(), wave.data(),
+                                            static_cast<DWORD>(wave.size())),
+              7);
+    EXPECT_EQ(fixed.GetBuffer(), nullptr);
+}
+
 } // namespace

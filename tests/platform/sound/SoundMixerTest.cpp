@@ -316,6 +316,8 @@ TEST(SoundMixer, RefusesWhatDirectSoundRefuses)
     adpcm.wFormatTag = WAVE_FORMAT_ADPCM;
     WAVEFORMATEX misaligned = Pcm(2, 44100, 16);
     misaligned.nBlockAlign = 2;
+    WAVEFORMATEX wrongRate = Pcm(2, 44100, 16);
+    wrongRate.nAvgBytesPerSec = 0x0FFFFFFF;
     const Case cases[] = {
         {Pcm(2, 44100, 16), 0, DSERR_INVALIDPARAM},
         {Pcm(2, 44100, 16), 3, DSERR_INVALIDPARAM},
@@ -326,6 +328,7 @@ TEST(SoundMixer, RefusesWhatDirectSoundRefuses)
         {Pcm(2, 200001, 16), 600, DSERR_BADFORMAT},
         {adpcm, 600, DSERR_BADFORMAT},
         {misaligned, 600, DSERR_BADFORMAT},
+        {wrongRate, 600, DSERR_INVALIDPARAM},
         {Pcm(1, 100, 8), 4, DS_OK},
         {Pcm(2, 200000, 16), 4, DS_OK},
     };

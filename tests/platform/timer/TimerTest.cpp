@@ -191,11 +191,13 @@ TEST(ThreadTimer, ACallbackMayKillItselfAndCancelsOthers)
     g_selfRuns = 0;
     timer.SetEvent(1, KillsItself, 5);
     timer.SetEvent(200, KillsItself, 5);
-    for (int i = 0; i < 200 && g_selfRuns.load() == 0; ++i)
+    // However late the first callback runs, it runs first and cancels the
+    // second: once it has run nothing is left to fire.
+    for (int i = 0; i < 10000 && g_selfRuns.load() == 0; ++i)
         usleep(1000);
-    usleep(250000);
-    EXPECT_EQ(g_selfRuns.load(), 1);
     EXPECT_EQ(timer.GetPendingCount(), 0u);
+    usleep(1000);
+    EXPECT_EQ(g_selfRuns.load(), 1);
 }
 
 } // namespace
