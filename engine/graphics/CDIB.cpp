@@ -327,7 +327,8 @@ int CDIB::SaveBmp(const char* fileName) const
     PutU32(header + 22, static_cast<std::uint32_t>(m_height));
     PutU16(header + 26, 1);
     PutU16(header + 28, 24);
-    PutU32(header + 34, dataSize);
+    // The image-size field counts the pixels' bytes without the row padding.
+    PutU32(header + 34, static_cast<std::uint32_t>(m_imageSize));
 
     const std::optional<std::string> path = platform::FindHostPath(fileName);
     if (!path || path->empty())
