@@ -400,7 +400,13 @@ int CDIB::InnerAlphaBlt(int dx, int dy, int w, int h, const CDIB* source, int sx
         return 1;
     if (source == nullptr || m_bits == nullptr || source->m_bits == nullptr)
         return 0;
-    pixels::BlitRect rect{m_bits, m_stride, source->m_bits, source->m_stride, dx, dy, sx, sy, w, h};
+    // Blt hands over a clipped rectangle, which this leaves as it is; a
+    // direct caller's rectangle is kept inside both pictures the same way.
+    BlitRecord r = MakeBlitRecord(dx, dy, w, h, m_width, m_height, sx, sy, source->m_width, source->m_height);
+    if (!ClipBlt(r))
+        return 0;
+    pixels::BlitRect rect{m_bits, m_stride, source->m_bits, source->m_stride, r.outDx, r.outDy, r.outSx, r.outSy,
+                          r.outWidth, r.outHeight};
     pixels::DibAlphaBlit(rect, source->m_alphaPlane, g_bMmx != 0);
     return 0;
 }

@@ -421,8 +421,13 @@ int CDirectDrawSurface::InnerAlphaBlt(int dx, int dy, int w, int h, CDirectDrawS
     }
     std::uint8_t* src = source->Lock();
     std::uint8_t* dst = Lock();
-    if (src != nullptr && dst != nullptr && w > 0 && h > 0) {
-        const pixels::BlitRect rect{dst, GetPitch(), src, source->GetPitch(), dx, dy, sx, sy, w, h};
+    // Blt hands over a clipped rectangle, which this leaves as it is; a
+    // direct caller's rectangle is kept inside both pictures the same way.
+    BlitRecord r = MakeBlitRecord(dx, dy, w, h, GetWidth(), GetHeight(), sx, sy, source->GetWidth(),
+                                  source->GetHeight());
+    if (src != nullptr && dst != nullptr && ClipBlt(r)) {
+        const pixels::BlitRect rect{dst, GetPitch(), src, source->GetPitch(), r.outDx, r.outDy, r.outSx, r.outSy,
+                                    r.outWidth, r.outHeight};
         const bool mmx = g_bMmx != 0;
         const bool known = VisitSurfaceFormat(m_pixelFormat, [&](auto t) {
             pixels::SurfaceAlphaBlit<decltype(t)>(rect, source->m_alphaPlane, mmx);
