@@ -3,6 +3,7 @@
 #include "engine/graphics/CDirectDrawSurface.h"
 #include "engine/pixels/AlphaBlit.h"
 #include "engine/pixels/CopyBlit.h"
+#include "engine/pixels/SurfaceAccess.h"
 #include "engine/util/CLogFile.h"
 #include "platform/cpu/Cpu.h"
 #include "platform/display/PixelCopy.h"
@@ -386,8 +387,7 @@ void CDIB::Blt(int dx, int dy, int w, int h, const CDIB* source, int sx, int sy,
         return;
     }
     using T = platform::PixelTraits<platform::kPixelFormatDib>;
-    pixels::BlitRect rect{m_bits, m_stride, source->m_bits, source->m_stride, r.outDx, r.outDy, r.outSx, r.outSy,
-                          r.outWidth, r.outHeight};
+    const pixels::BlitRect rect = pixels::ClippedRect(r, m_bits, m_stride, source->m_bits, source->m_stride);
     if (mode == 0)
         pixels::CopyBlit<T>(rect);
     else
@@ -405,8 +405,7 @@ int CDIB::InnerAlphaBlt(int dx, int dy, int w, int h, const CDIB* source, int sx
     BlitRecord r = MakeBlitRecord(dx, dy, w, h, m_width, m_height, sx, sy, source->m_width, source->m_height);
     if (!ClipBlt(r))
         return 0;
-    pixels::BlitRect rect{m_bits, m_stride, source->m_bits, source->m_stride, r.outDx, r.outDy, r.outSx, r.outSy,
-                          r.outWidth, r.outHeight};
+    const pixels::BlitRect rect = pixels::ClippedRect(r, m_bits, m_stride, source->m_bits, source->m_stride);
     pixels::DibAlphaBlit(rect, source->m_alphaPlane, g_bMmx != 0);
     return 0;
 }
