@@ -3,6 +3,7 @@
 #include "engine/graphics/CDirectDrawSurface.h"
 #include "engine/pixels/AlphaBlit.h"
 #include "engine/pixels/CopyBlit.h"
+#include "engine/pixels/SurfaceAccess.h"
 #include "engine/util/CLogFile.h"
 #include "platform/cpu/Cpu.h"
 #include "platform/display/PixelCopy.h"
@@ -327,7 +328,8 @@ int CDIB::SaveBmp(const char* fileName) const
     PutU32(header + 22, static_cast<std::uint32_t>(m_height));
     PutU16(header + 26, 1);
     PutU16(header + 28, 24);
-    PutU32(header + 34, dataSize);
+    // The image-size field counts the pixels' bytes without the row padding.
+    PutU32(header + 34, static_cast<std::uint32_t>(m_imageSize));
 
     const std::optional<std::string> path = platform::FindHostPath(fileName);
     if (!path || path->empty())
@@ -385,8 +387,7 @@ void CDIB::Blt(int dx, int dy, int w, int h, const CDIB* source, int sx, int sy,
         return;
     }
     using T = platform::PixelTraits<platform::kPixelFormatDib>;
-    pixels::BlitRect rect{m_bits, m_stride, source->m_bits, source->m_stride, r.outDx, r.outDy, r.outSx, r.outSy,
-                          r.outWidth, r.outHeight};
+    const pixels::BlitRect rect = pixels::ClippedRect(r, m_bits, m_stride, source->m_bits, source->m_stride);
     if (mode == 0)
         pixels::CopyBlit<T>(rect);
     else
@@ -399,7 +400,12 @@ int CDIB::InnerAlphaBlt(int dx, int dy, int w, int h, const CDIB* source, int sx
         return 1;
     if (source == nullptr || m_bits == nullptr || source->m_bits == nullptr)
         return 0;
-    pixels::BlitRect rect{m_bits, m_stride, source->m_bits, source->m_stride, dx, dy, sx, sy, w, h};
+    // Blt hands over a clipped rectangle, which this leaves as it is; a
+    // direct caller's rectangle is kept inside both pictures the same way.
+    BlitRecord r = MakeBlitRecord(dx, dy, w, h, m_width, m_height, sx, sy, source->m_width, source->m_height);
+    if (!ClipBlt(r))
+        return 0;
+    const pixels::BlitRect rect = pixels::ClippedRect(r, m_bits, m_stride, source->m_bits, source->m_stride);
     pixels::DibAlphaBlit(rect, source->m_alphaPlane, g_bMmx != 0);
     return 0;
 }

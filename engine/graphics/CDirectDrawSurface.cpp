@@ -4,6 +4,7 @@
 #include "engine/app/CMAVApp.h"
 #include "engine/pixels/AlphaBlit.h"
 #include "engine/pixels/CopyBlit.h"
+#include "engine/pixels/SurfaceAccess.h"
 #include "engine/util/CLogFile.h"
 #include "platform/display/PixelCopy.h"
 #include "platform/win/WinMessages.h"
@@ -396,8 +397,7 @@ int CDirectDrawSurface::Blt(int dx, int dy, int w, int h, CDirectDrawSurface* so
         return 0;
     }
     AddDirtyRect(r.outDx, r.outDy, r.outDx + r.outWidth, r.outDy + r.outHeight);
-    const pixels::BlitRect rect{dst, GetPitch(), src, source->GetPitch(), r.outDx, r.outDy, r.outSx, r.outSy,
-                                r.outWidth, r.outHeight};
+    const pixels::BlitRect rect = pixels::ClippedRect(r, dst, GetPitch(), src, source->GetPitch());
     VisitSurfaceFormat(m_pixelFormat, [&](auto t) {
         using T = decltype(t);
         if (mode == 0)
@@ -421,8 +421,12 @@ int CDirectDrawSurface::InnerAlphaBlt(int dx, int dy, int w, int h, CDirectDrawS
     }
     std::uint8_t* src = source->Lock();
     std::uint8_t* dst = Lock();
-    if (src != nullptr && dst != nullptr && w > 0 && h > 0) {
-        const pixels::BlitRect rect{dst, GetPitch(), src, source->GetPitch(), dx, dy, sx, sy, w, h};
+    // Blt hands over a clipped rectangle, which this leaves as it is; a
+    // direct caller's rectangle is kept inside both pictures the same way.
+    BlitRecord r = MakeBlitRecord(dx, dy, w, h, GetWidth(), GetHeight(), sx, sy, source->GetWidth(),
+                                  source->GetHeight());
+    if (src != nullptr && dst != nullptr && ClipBlt(r)) {
+        const pixels::BlitRect rect = pixels::ClippedRect(r, dst, GetPitch(), src, source->GetPitch());
         const bool mmx = g_bMmx != 0;
         const bool known = VisitSurfaceFormat(m_pixelFormat, [&](auto t) {
             pixels::SurfaceAlphaBlit<decltype(t)>(rect, source->m_alphaPlane, mmx);

@@ -47,6 +47,26 @@ struct BlendRect {
     const std::uint8_t* BRow(int j) const noexcept { return b + (by + j) * bPitch + std::ptrdiff_t{bx} * Bytes; }
 };
 
+inline BlendRect MakeBlendRect(std::uint8_t* dst, std::ptrdiff_t dstPitch, const std::uint8_t* a, std::ptrdiff_t aPitch,
+                               const std::uint8_t* b, std::ptrdiff_t bPitch, int dx, int dy, int bx, int by, int width,
+                               int height)
+{
+    BlendRect r;
+    r.dst = dst;
+    r.dstPitch = dstPitch;
+    r.a = a;
+    r.aPitch = aPitch;
+    r.b = b;
+    r.bPitch = bPitch;
+    r.dx = dx;
+    r.dy = dy;
+    r.bx = bx;
+    r.by = by;
+    r.width = width;
+    r.height = height;
+    return r;
+}
+
 template <class T>
 void Blend16Row(std::uint8_t* d, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* m, int width,
                 std::uint32_t constWeight) noexcept

@@ -17,24 +17,13 @@ RECT ClippedArea(const BlitRecord& rec)
     return RECT{rec.outDx, rec.outDy, rec.outDx + rec.outWidth, rec.outDy + rec.outHeight};
 }
 
-pixels::BlendRect MakeBlendRect(const BlitRecord& rec, std::uint8_t* dst, std::ptrdiff_t dstPitch,
-                                const std::uint8_t* a, std::ptrdiff_t aPitch, const std::uint8_t* b,
-                                std::ptrdiff_t bPitch)
+// The clipped rectangle of rec: the destination's and A's position, B's, the size.
+pixels::BlendRect ClippedBlendRect(const BlitRecord& rec, std::uint8_t* dst, std::ptrdiff_t dstPitch,
+                                   const std::uint8_t* a, std::ptrdiff_t aPitch, const std::uint8_t* b,
+                                   std::ptrdiff_t bPitch)
 {
-    pixels::BlendRect r;
-    r.dst = dst;
-    r.dstPitch = dstPitch;
-    r.a = a;
-    r.aPitch = aPitch;
-    r.b = b;
-    r.bPitch = bPitch;
-    r.dx = rec.outDx;
-    r.dy = rec.outDy;
-    r.bx = rec.outSx;
-    r.by = rec.outSy;
-    r.width = rec.outWidth;
-    r.height = rec.outHeight;
-    return r;
+    return pixels::MakeBlendRect(dst, dstPitch, a, aPitch, b, bPitch, rec.outDx, rec.outDy, rec.outSx, rec.outSy,
+                                 rec.outWidth, rec.outHeight);
 }
 
 }  // namespace
@@ -54,7 +43,7 @@ RECT* CDIB::BlendBlt(RECT* out, const CDIB* a, int ax, int ay, int w, int h, con
     if (!ClipBlt(rec))
         return result;
     const pixels::BlendRect r =
-        MakeBlendRect(rec, GetBits(), m_stride, a->GetBits(), a->m_stride, b->GetBits(), b->m_stride);
+        ClippedBlendRect(rec, GetBits(), m_stride, a->GetBits(), a->m_stride, b->GetBits(), b->m_stride);
     pixels::DibConstBlend(r, std::clamp(alpha, 0, 255), g_bMmx != 0);
     *out = ClippedArea(rec);
     return result;
@@ -90,8 +79,8 @@ RECT* CDirectDrawSurface::BlendBlt(RECT* out, CDirectDrawSurface* a, int ax, int
         return result;
     const RECT area = ClippedArea(rec);
     AddDirtyRect(area.left, area.top, area.right, area.bottom);
-    const pixels::BlendRect r = MakeBlendRect(rec, dstLock.Bits(), GetPitch(), aLock.Bits(), a->GetPitch(),
-                                              bLock.Bits(), b->GetPitch());
+    const pixels::BlendRect r = ClippedBlendRect(rec, dstLock.Bits(), GetPitch(), aLock.Bits(), a->GetPitch(),
+                                                 bLock.Bits(), b->GetPitch());
     const bool mmx = g_bMmx != 0;
     VisitSurfaceFormat(code, [&](auto t) { pixels::ConstBlend<decltype(t)>(r, alpha, mmx); });
     *out = area;

@@ -16,19 +16,11 @@ bool MaskCovers(const std::uint8_t* mask, std::size_t maskSize, int width, int h
     return mask && static_cast<std::uint64_t>(maskSize) >= static_cast<std::uint64_t>(width) * height;
 }
 
+// The whole of three pictures of one size.
 pixels::BlendRect WholeRect(int width, int height, std::uint8_t* dst, std::ptrdiff_t dstPitch, const std::uint8_t* a,
                             std::ptrdiff_t aPitch, const std::uint8_t* b, std::ptrdiff_t bPitch)
 {
-    pixels::BlendRect r;
-    r.dst = dst;
-    r.dstPitch = dstPitch;
-    r.a = a;
-    r.aPitch = aPitch;
-    r.b = b;
-    r.bPitch = bPitch;
-    r.width = width;
-    r.height = height;
-    return r;
+    return pixels::MakeBlendRect(dst, dstPitch, a, aPitch, b, bPitch, 0, 0, 0, 0, width, height);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // above) and added with saturation.
 #include "engine/graphics/CDirectDrawSurface.h"
 #include "engine/pixels/CopyBlit.h"
+#include "engine/pixels/SurfaceAccess.h"
 #include "engine/pixels/TonePixels.h"
 
 namespace {
@@ -38,13 +39,6 @@ std::uint64_t Step(int sourceSize, int size)
     return (static_cast<std::uint64_t>(sourceSize) << 16) / static_cast<std::uint64_t>(size);
 }
 
-pixels::BlitRect WalkRect(const BlitRecord& rec, std::uint8_t* dst, std::ptrdiff_t dstPitch, const std::uint8_t* src,
-                          std::ptrdiff_t srcPitch)
-{
-    return pixels::BlitRect{dst, dstPitch, src, srcPitch, rec.outDx, rec.outDy, rec.outSx, rec.outSy,
-                            rec.outWidth, rec.outHeight};
-}
-
 }  // namespace
 
 int CDirectDrawSurface::StretchAddBlt(int x, int y, int w, int h, CDirectDrawSurface* source)
@@ -78,7 +72,7 @@ int CDirectDrawSurface::StretchAddBltMasked(int x, int y, int w, int h, CDirectD
     }
     if (mask != nullptr && mask->IsEmpty())
         mask = nullptr;
-    const pixels::BlitRect r = WalkRect(rec, dst, GetPitch(), src, source->GetPitch());
+    const pixels::BlitRect r = pixels::ClippedRect(rec, dst, GetPitch(), src, source->GetPitch());
     const std::uint64_t stepX = Step(source->GetWidth(), w), stepY = Step(source->GetHeight(), h);
     VisitSurfaceFormat(m_pixelFormat, [&](auto t) { StretchAdd<decltype(t)>(r, stepX, stepY, mask); });
     source->Unlock();
@@ -97,7 +91,7 @@ int CDIB::StretchAddBlt(int x, int y, int w, int h, const CDIB* source)
         return 1;
     if (source == nullptr || source->m_bits == nullptr || source->m_width <= 0 || source->m_height <= 0)
         return 2;
-    const pixels::BlitRect r = WalkRect(rec, m_bits, m_stride, source->m_bits, source->m_stride);
+    const pixels::BlitRect r = pixels::ClippedRect(rec, m_bits, m_stride, source->m_bits, source->m_stride);
     StretchAdd<DibTraits>(r, Step(source->m_width, w), Step(source->m_height, h), nullptr);
     return 0;
 }

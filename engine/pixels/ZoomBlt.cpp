@@ -10,6 +10,7 @@
 #include "engine/pixels/SurfaceAccess.h"
 #include "engine/pixels/ZoomBlit.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -46,6 +47,29 @@ ZoomSize WholeZoom(int sourceWidth, int sourceHeight, int scale)
     z.xstep = static_cast<std::uint32_t>((std::uint64_t(sourceWidth) << 16) / static_cast<std::uint64_t>(dw));
     z.ystep = static_cast<std::uint32_t>((std::uint64_t(sourceHeight) << 16) / static_cast<std::uint64_t>(dh));
     return z;
+}
+
+// One axis of ZoomBitBltAlpha's source rectangle cut to [0, limit), the
+// destination position moved by what a negative start cut off. False when
+// nothing of the axis is left (size then 0).
+bool CutZoomSpan(int& pos, int& size, int& destination, int limit, float k)
+{
+    std::int64_t p = pos, n = size;
+    if (p < 0) {
+        n += p;
+        const double moved = static_cast<double>(static_cast<float>(-p) * k);
+        if (moved >= static_cast<double>(kMaxZoomed))
+            n = 0;
+        else
+            destination = static_cast<int>(std::clamp<std::int64_t>(
+                std::int64_t{destination} + static_cast<std::int64_t>(moved), INT32_MIN, INT32_MAX));
+        p = 0;
+    }
+    if (p + n > limit)
+        n = limit - p;
+    pos = static_cast<int>(std::min<std::int64_t>(p, limit));
+    size = static_cast<int>(std::max<std::int64_t>(n, 0));
+    return size > 0;
 }
 
 // The destination's plane when it covers the destination (it takes the drawn alpha).
@@ -132,21 +156,10 @@ int CDirectDrawSurface::ZoomBitBltAlpha(int x, int y, CDirectDrawSurface* source
     const int width = source->GetWidth(), height = source->GetHeight();
     const float k = static_cast<float>(scale * 0.0009765625);
     // A rectangle starting left of or above the source loses that part and
-    // is drawn where the rest would have been.
-    if (sx < 0) {
-        sw += sx;
-        x += static_cast<int>(static_cast<float>(-sx) * k);
-        sx = 0;
-    }
-    if (sy < 0) {
-        sh += sy;
-        y += static_cast<int>(static_cast<float>(-sy) * k);
-        sy = 0;
-    }
-    if (sx + sw > width)
-        sw = width - sx;
-    if (sy + sh > height)
-        sh = height - sy;
+    // is drawn where the rest would have been. The cut is taken in 64 bits,
+    // so sizes near the end of the int range mean "to the source's edge".
+    if (!CutZoomSpan(sx, sw, x, width, k) || !CutZoomSpan(sy, sh, y, height, k))
+        return sw <= 0 ? 1 : 2;
     const double dwf = static_cast<double>(static_cast<float>(sw) * k);
     const double dhf = static_cast<double>(static_cast<float>(sh) * k);
     if (sw <= 0 || dwf < 1.0)

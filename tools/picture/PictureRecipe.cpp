@@ -114,8 +114,11 @@ struct Canvas {
         if (rx <= 0 || ry <= 0)
             return;
         Rect(cx - rx, cy - ry, 2 * rx + 1, 2 * ry + 1, [&](int x, int y) {
-            const long long dx = x - cx, dy = y - cy;
-            if (dx * dx * ry * ry + dy * dy * rx * rx <= static_cast<long long>(rx) * rx * ry * ry)
+            // Radii up to the largest recipe number need products of about 120 bits.
+            using Wide = __int128;
+            const Wide dx = static_cast<long long>(x) - cx, dy = static_cast<long long>(y) - cy;
+            const Wide rx2 = Wide{rx} * rx, ry2 = Wide{ry} * ry;
+            if (dx * dx * ry2 + dy * dy * rx2 <= rx2 * ry2)
                 put(x, y);
         });
     }

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -186,8 +187,14 @@ TEST(Dib, SaveBmpReadsBackAndReportsFailure)
             bytes.push_back(static_cast<std::uint8_t>(c));
         std::fclose(f);
     }
-    EXPECT_EQ(bytes[2] | (bytes[3] << 8) | (bytes[4] << 16) | (bytes[5] << 24), static_cast<int>(bytes.size()));
-    EXPECT_EQ(bytes, tools::EncodeBmp(p, tools::BmpKind::Rgb24));
+    auto u32 = [&](std::size_t at) { return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (bytes[at + 3] << 24); };
+    ASSERT_EQ(bytes.size(), 54u + 16u * 3u);
+    EXPECT_EQ(u32(2), static_cast<int>(bytes.size()));
+    // The image-size field is 3 x width x height, the padding left out.
+    EXPECT_EQ(u32(34), 3 * 5 * 3);
+    std::vector<std::uint8_t> expected = tools::EncodeBmp(p, tools::BmpKind::Rgb24);
+    std::copy_n(bytes.begin() + 34, 4, expected.begin() + 34);
+    EXPECT_EQ(bytes, expected);
     CDIB back;
     ASSERT_EQ(back.Read(path.c_str(), nullptr), 0);
     ExpectPixels(back, p);

@@ -210,3 +210,28 @@ TEST(AlphaBlt, ModeTwoMatchesTheFormulasAtEveryPlaneValue)
         });
     }
 }
+
+TEST(AlphaBlt, InnerAlphaBltStaysInsideBothPicturesWhenGivenAnUnclippedRectangle)
+{
+    // Blt clips before it calls InnerAlphaBlt; a direct caller that does not
+    // gets the same clipped drawing, never rows before or after the pictures.
+    std::mt19937 rng(11);
+    struct Call {
+        int dx, dy, w, h, sx, sy;
+    };
+    for (int code : kCodes) {
+        SCOPED_TRACE("format " + std::to_string(code));
+        auto src = MakeSurface(code, 8, 5, rng);
+        auto dst = MakeSurface(code, 10, 6, rng);
+        auto expected = MakeSurface(code, 10, 6, rng);
+        for (Call c : {Call{-3, 1, 8, 5, 0, 0}, Call{6, 4, 8, 5, 0, 0}, Call{0, 0, 8, 5, -2, -1},
+                       Call{2, 1, 0x7FFFFFFF, 0x7FFFFFFF, 3, 2}, Call{-0x7FFFFFFF - 1, 0, 8, 5, 0, 0}}) {
+            FillRandom(*dst, rng);
+            ASSERT_EQ(expected->Blt(0, 0, 10, 6, dst.get(), 0, 0, 0), 0);
+            expected->Blt(c.dx, c.dy, c.w, c.h, src.get(), c.sx, c.sy, 2);
+            EXPECT_EQ(dst->InnerAlphaBlt(c.dx, c.dy, c.w, c.h, src.get(), c.sx, c.sy), 0);
+            const Pic got = Snap(*dst), want = Snap(*expected);
+            ASSERT_TRUE(got.px == want.px) << c.dx << "," << c.dy << " " << FirstDifference(got, want);
+        }
+    }
+}

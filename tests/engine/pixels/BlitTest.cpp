@@ -392,14 +392,21 @@ TEST(SurfaceBlt, ModeTwoMarksDirtyEvenWhenNothingShows)
 
 TEST(SurfaceBlt, SourceWithoutPlaneIsDrawnOpaque)
 {
-    std::unique_ptr<platform::DrawSurface> frame;
-    ASSERT_EQ(platform::MemorySurface::Create(8, 8, kPixelFormat8888, platform::kCapsSystemMemory, &frame), 0);
-    CDirectDrawSurface movie, dst;
-    movie.Attach(std::move(frame), kPixelFormat8888);
-    std::uint8_t* bits = movie.Lock();
+    CDirectDrawSurface bare, dst;
+    ASSERT_EQ(bare.Create(8, 8, CDirectDrawSurface::kCapsSystemMemory, kPixelFormat8888), 0);
+    bare.GetAlphaPlane().Free();
+    std::uint8_t* bits = bare.Lock();
     StorePixel(bits, 4, 0x123456);
     ASSERT_EQ(dst.Create(8, 8, CDirectDrawSurface::kCapsSystemMemory, kPixelFormat8888), 0);
-    EXPECT_EQ(dst.InnerAlphaBlt(0, 0, 4, 4, &movie, 0, 0), 0);
+    EXPECT_EQ(dst.InnerAlphaBlt(0, 0, 4, 4, &bare, 0, 0), 0);
+    EXPECT_EQ(LoadPixel(dst.Lock(), 4), 0x123456u);
+    // A surface taken over from elsewhere has no description to read it by.
+    std::unique_ptr<platform::DrawSurface> frame;
+    ASSERT_EQ(platform::MemorySurface::Create(8, 8, kPixelFormat8888, platform::kCapsSystemMemory, &frame), 0);
+    CDirectDrawSurface movie;
+    movie.Attach(std::move(frame), kPixelFormat8888);
+    StorePixel(movie.Lock(), 4, 0x654321);
+    EXPECT_EQ(dst.InnerAlphaBlt(0, 0, 8, 8, &movie, 0, 0), 0);
     EXPECT_EQ(LoadPixel(dst.Lock(), 4), 0x123456u);
 }
 

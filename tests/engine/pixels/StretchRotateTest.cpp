@@ -145,7 +145,65 @@ TEST(StretchAdd, RefusedCalls)
 // Green in the format: the pixels the rotate blit leaves out.
 std::uint32_t Key(int code) { return Colour(code, 0, 255, 0); }
 
-TEST(Rotate, RandomWalksMatchTheSteps)
+// The rotate-zoom blit from its formulas: the Q10 sine and cosine, the
+// 16.16 positions at (0, 0), (1, 0) and (0, 1) and their differences as
+// steps, the box of half-side R around the centre, and the range test; the
+// reads also kept inside the source picture.
+struct RotateReference {
+    int result = 2;
+    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+    std::int64_t u00 = 0, v00 = 0, duX = 0, duY = 0, dvX = 0, dvY = 0;
+    int sx = 0, sy = 0, w = 0, h = 0, srcW = 0, srcH = 0;
+
+    RotateReference(int x, int y, int sx_, int sy_, int w_, int h_, int angle, float zoom, int dstW, int dstH,
+                    int srcW_, int srcH_)
+        : sx(sx_), sy(sy_), w(w_), h(h_), srcW(srcW_), srcH(srcH_)
+    {
+        if (zoom < 4.0f) {
+            result = 1;
+            return;
+        }
+        const int halfW = w / 2, halfH = h / 2;
+        const std::int64_t cx = std::int64_t{x} + halfW, cy = std::int64_t{y} + halfH;
+        const double turn = 2.0 * 3.14159265358979323846 * (angle & 1023) / 1024.0;
+        const double sa = std::trunc(std::sin(turn) * 1024.0), ca = std::trunc(std::cos(turn) * 1024.0);
+        const float k = 1024.0f / zoom;
+        auto u = [&](double X, double Y) {
+            return static_cast<std::int64_t>((halfW + (ca * (X - cx) + sa * (Y - cy)) * k / 1024.0) * 65536.0);
+        };
+        auto v = [&](double X, double Y) {
+            return static_cast<std::int64_t>((halfH + (sa * (cx - X) + ca * (Y - cy)) * k / 1024.0) * 65536.0);
+        };
+        u00 = u(0, 0);
+        v00 = v(0, 0);
+        duX = u(1, 0) - u00;
+        duY = u(0, 1) - u00;
+        dvX = v(1, 0) - v00;
+        dvY = v(0, 1) - v00;
+        const double r = std::max(std::trunc(w * double{zoom} / 2048.0), std::trunc(h * double{zoom} / 2048.0));
+        const std::int64_t R = static_cast<std::int64_t>(std::trunc(std::sqrt(2.0 * r * r)));
+        left = cx - R, right = cx + R, top = cy - R, bottom = cy + R;
+        if (left > dstW || top > dstH || right < 0 || bottom < 0)
+            return;
+        left = std::max<std::int64_t>(left, 0), top = std::max<std::int64_t>(top, 0);
+        right = std::min<std::int64_t>(right, dstW), bottom = std::min<std::int64_t>(bottom, dstH);
+        // A source rectangle wholly outside the source picture draws nothing.
+        const bool readable = std::max(0, sx) < std::min(sx + w, srcW) && std::max(0, sy) < std::min(sy + h, srcH);
+        result = readable ? 0 : 2;
+    }
+    // The source pixel (column, row) that destination pixel (X, Y) shows, or false.
+    bool Sample(std::int64_t X, std::int64_t Y, int& column, int& row) const
+    {
+        const std::int64_t U = u00 + X * duX + Y * duY, V = v00 + X * dvX + Y * dvY;
+        if (U < 0 || U >= (std::int64_t{w} << 16) || V < 0 || V >= (std::int64_t{h} << 16))
+            return false;
+        column = sx + static_cast<int>(U >> 16);
+        row = sy + static_cast<int>(V >> 16);
+        return column >= 0 && column < srcW && row >= 0 && row < srcH;
+    }
+};
+
+TEST(Rotate, RandomWalksMatchTheFormulas)
 {
     constexpr int kW = 97, kH = 61, kSW = 40, kSH = 30;
     std::mt19937 rng(11);
@@ -173,22 +231,17 @@ TEST(Rotate, RandomWalksMatchTheSteps)
             const std::vector<std::uint8_t> outside = dst.Outside();
             const int result = masked ? dst.surface.RotateBltMasked(x, y, &src.surface, sx, sy, w, h, a, z, &mask)
                                       : dst.surface.RotateBlt(x, y, &src.surface, sx, sy, w, h, a, z);
-            const pixels::RotateWalk walk = pixels::SetUpRotateWalk(x, y, sx, sy, w, h, a, z, kW, kH, kSW, kSH);
-            ASSERT_EQ(result, walk.result);
+            const RotateReference ref(x, y, sx, sy, w, h, a, z, kW, kH, kSW, kSH);
+            ASSERT_EQ(result, ref.result);
             ASSERT_EQ(dst.Outside(), outside);
-            if (sx >= 0 && sy >= 0 && sx + w <= kSW && sy + h <= kSH && walk.result == 0) {
-                EXPECT_EQ(walk.uMin, 0);
-                EXPECT_EQ(walk.uEnd, std::int64_t(w) << 16);
-            }
             std::vector<std::uint32_t> want = before;
-            if (walk.result == 0) {
-                for (std::int64_t Y = walk.top; Y < walk.bottom; ++Y)
-                    for (std::int64_t X = walk.left; X < walk.right; ++X) {
-                        const std::int64_t U = walk.u + (X - walk.left) * walk.duX + (Y - walk.top) * walk.duY;
-                        const std::int64_t V = walk.v + (X - walk.left) * walk.dvX + (Y - walk.top) * walk.dvY;
-                        if (U < walk.uMin || U >= walk.uEnd || V < walk.vMin || V >= walk.vEnd)
+            if (ref.result == 0) {
+                for (std::int64_t Y = ref.top; Y < ref.bottom; ++Y)
+                    for (std::int64_t X = ref.left; X < ref.right; ++X) {
+                        int column = 0, row = 0;
+                        if (!ref.Sample(X, Y, column, row))
                             continue;
-                        const std::uint32_t s = src.Get(sx + int(U >> 16), sy + int(V >> 16));
+                        const std::uint32_t s = src.Get(column, row);
                         if ((s & 0xFFFFFF) == Key(code))
                             continue;
                         if (masked && Y < kH - 5 && mask.GetLine(int(Y))[X] == 255)

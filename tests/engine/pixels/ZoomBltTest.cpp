@@ -188,6 +188,27 @@ TEST(ZoomBlt, Answers)
     EXPECT_TRUE(Snap(*dib) == before);
 }
 
+TEST(ZoomBlt, ZoomBitBltAlphaCutsHugeRectanglesWithoutWrapping)
+{
+    // sx + sw past the 32-bit range still means "to the source's edge".
+    std::mt19937 rng(34);
+    for (int code : {8888, 565}) {
+        SCOPED_TRACE("format " + std::to_string(code));
+        auto src = MakeSurface(code, 12, 9, rng);
+        auto dst = MakeSurface(code, 20, 16, rng);
+        auto expected = MakeSurface(code, 20, 16, rng);
+        const Pic before = Snap(*dst);
+        ASSERT_EQ(expected->ZoomBitBltAlpha(0, 0, src.get(), 0, 0, 0, 0, 1024, 128, 0), 1);
+        ASSERT_EQ(expected->Blt(0, 0, 20, 16, dst.get(), 0, 0, 0), 0);
+        ASSERT_EQ(expected->ZoomBitBltAlpha(1, 2, src.get(), 5, 3, 7, 6, 1536, 200, 0), 0);
+        EXPECT_EQ(dst->ZoomBitBltAlpha(1, 2, src.get(), 5, 3, 0x7FFFFFFF, 0x7FFFFFFF, 1536, 200, 0), 0);
+        const Pic got = Snap(*dst), want = Snap(*expected);
+        EXPECT_TRUE(got.px == want.px) << FirstDifference(got, want);
+        EXPECT_FALSE(got.px == before.px);
+        EXPECT_EQ(dst->ZoomBitBltAlpha(0, 0, src.get(), -0x7FFFFFFF - 1, 0, 0x7FFFFFFF, 9, 1024, 128, 0), 1);
+    }
+}
+
 TEST(ZoomBlt, ValuesTheFormulasFix)
 {
     std::mt19937 rng(34);

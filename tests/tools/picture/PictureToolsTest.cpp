@@ -67,6 +67,20 @@ TEST(PictureRecipe, DrawsShapesAndGradients)
     EXPECT_EQ(p.alpha[3 * 10 + 4], 255);
 }
 
+TEST(PictureRecipe, EllipsesFarAwayAndHugeStayExact)
+{
+    // A centre far outside the picture with radii near the largest number a
+    // recipe takes: the picture lies wholly inside the ellipse.
+    const auto r = Cook("picture 6 4\n"
+                        "fill #000000\n"
+                        "ellipse -99999999 2 999999999 999999999 #FF0000\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    tools::Picture p = r.picture;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(p.Pixel(x, y)[2], 0xFF) << x << "," << y;
+}
+
 TEST(PictureRecipe, ErrorsNameTheLine)
 {
     struct Bad {
