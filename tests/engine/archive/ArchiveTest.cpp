@@ -389,12 +389,15 @@ TEST(ArcCache, SortsByHitsThenNewestAndTrimsTheLeastUsed)
     EXPECT_EQ(cache.GetTotal(), 30u);
     EXPECT_FALSE(cache.Contains("c"));
 
-    // A file larger than the whole limit is not kept.
+    // A file larger than the whole limit: the trim before it is appended
+    // empties the cache, and the file itself is not kept.
     const Bytes big(31, 2);
     cache.Add("big", big.data(), 31);
     EXPECT_FALSE(cache.Contains("big"));
-    EXPECT_EQ(cache.GetTotal(), 30u);
+    EXPECT_EQ(cache.GetCount(), 0u);
+    EXPECT_EQ(cache.GetTotal(), 0u);
 
+    cache.Add("a", ten.data(), 10);
     cache.Clear();
     EXPECT_EQ(cache.GetCount(), 0u);
     EXPECT_EQ(cache.GetTotal(), 0u);
