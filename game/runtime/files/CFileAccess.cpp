@@ -28,7 +28,9 @@ void CFileAccess::DeleteArchives()
 
 void CFileAccess::SetInstallPath(std::string_view path)
 {
-    m_installPath.assign(path.substr(0, kMaxPath));
+    // Kept whole: a cut folder could be another one that exists.
+    // MakeInstallFilePath refuses what does not fit.
+    m_installPath.assign(path);
 }
 
 void CFileAccess::Report(std::string_view text, std::string_view detail) const
