@@ -17,13 +17,15 @@ void CArcCache::Add(std::string_view name, const std::uint8_t* bytes, std::uint3
 {
     if (m_limit == 0 || Contains(name))
         return;
-    // A file larger than the whole limit would only push everything else
-    // out and then sit above the limit itself; it is not kept.
-    if (size > m_limit)
-        return;
     m_total += size;
     Sort();
     Trim();
+    // A file larger than the whole limit has pushed everything else out;
+    // held, it would leave the cache above its limit, so it is not kept.
+    if (size > m_limit) {
+        m_total -= size;
+        return;
+    }
     Entry e;
     e.name = std::string(name);
     e.size = size;

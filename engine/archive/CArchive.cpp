@@ -54,9 +54,11 @@ void CArchive::ShowMissingBox(std::string_view path) const
 
 int CArchive::Open(std::string_view path)
 {
-    path = path.substr(0, std::min(path.find('\0'), kMaxPath));
+    path = path.substr(0, path.find('\0'));
+    // A path cut to fit could name another archive that exists; one that
+    // does not fit is treated as one that cannot be opened.
     platform::ReadOnlyFile file;
-    if (!file.Open(path)) {
+    if (path.size() > kMaxPath || !file.Open(path)) {
         ShowMissingBox(path);
         return 0;
     }

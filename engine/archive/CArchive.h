@@ -46,8 +46,8 @@ public:
     const std::string& GetKey() const { return m_key; }
 
     // Reads the index of the archive at path. 1 on success; 0 with the
-    // missing-file box when the file cannot be opened, 0 with a log line
-    // when its index does not fit in it.
+    // missing-file box when the file cannot be opened or the path is longer
+    // than kMaxPath, 0 with a log line when its index does not fit in it.
     int Open(std::string_view path);
 
     // 1 with the file's unpacked size; 0 with size 0 when the name is

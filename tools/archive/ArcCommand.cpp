@@ -200,6 +200,15 @@ int Extract(const Options& o, std::ostream& out, std::ostream& err)
     fs::create_directories(o.rest[1], ec);
 
     int status = 0;
+    // A name asked for but not in the archive is an error, not a quiet
+    // "0 files extracted".
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const auto it = arc.GetDirectory().find(wanted[i]);
+        if (it == arc.GetDirectory().end() || it->second.stored == 0) {
+            err << "arc: " << o.rest[i + 2] << ": not in the archive\n";
+            status = 1;
+        }
+    }
     std::size_t written = 0;
     for (const CArchive::Entry* e : InIndexOrder(arc)) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), CArchive::FoldName(e->name)) == wanted.end())

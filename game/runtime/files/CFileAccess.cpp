@@ -28,7 +28,9 @@ void CFileAccess::DeleteArchives()
 
 void CFileAccess::SetInstallPath(std::string_view path)
 {
-    m_installPath.assign(path.substr(0, kMaxPath));
+    // Kept whole: a cut folder could be another one that exists.
+    // MakeInstallFilePath refuses what does not fit.
+    m_installPath.assign(path);
 }
 
 void CFileAccess::Report(std::string_view text, std::string_view detail) const
@@ -146,13 +148,15 @@ int CFileAccess::GetArchiveDate(int index, std::string& out) const
 
 namespace {
 
-// Picture names reach the C-string loaders; a name with a NUL in it names no file.
-bool PictureName(std::string_view name, std::string& out)
+// The archive a picture comes from and its name as the C-string loaders
+// take it; null when nothing can be read: a name with a NUL in it names
+// no file, and pictures come from archives only, never from disk.
+CArchive* PictureSource(std::string_view name, CArchive* given, CArchive* pictures, std::string& out)
 {
     if (name.find('\0') != std::string_view::npos)
-        return false;
+        return nullptr;
     out.assign(name);
-    return true;
+    return given ? given : pictures;
 }
 
 }  // namespace
@@ -163,13 +167,8 @@ int CFileAccess::LoadSurface(std::string_view name, CDirectDrawSurface* surface,
         return 1;
     surface->Release();
     std::string picture;
-    if (!PictureName(name, picture))
-        return 1;
-    // Pictures come from archives only: without one nothing is read from disk.
-    CArchive* from = archive ? archive : GetArchive(kArchivePicture);
-    if (from == nullptr)
-        return 1;
-    surface->Load(picture.c_str(), from, m_surfaceFormat);
+    if (CArchive* from = PictureSource(name, archive, GetArchive(kArchivePicture), picture))
+        surface->Load(picture.c_str(), from, m_surfaceFormat);
     return 1;
 }
 
@@ -179,13 +178,8 @@ int CFileAccess::LoadAlphaPlane(std::string_view name, CAlphaPlane* plane, CArch
         return 1;
     plane->Free();
     std::string picture;
-    if (!PictureName(name, picture))
-        return 1;
-    // Pictures come from archives only: without one nothing is read from disk.
-    CArchive* from = archive ? archive : GetArchive(kArchivePicture);
-    if (from == nullptr)
-        return 1;
-    plane->Load(picture.c_str(), from);
+    if (CArchive* from = PictureSource(name, archive, GetArchive(kArchivePicture), picture))
+        plane->Load(picture.c_str(), from);
     return 1;
 }
 
@@ -195,12 +189,7 @@ int CFileAccess::LoadDib(std::string_view name, CDIB* dib, CArchive* archive)
         return 1;
     dib->ReleaseDib();
     std::string picture;
-    if (!PictureName(name, picture))
-        return 1;
-    // Pictures come from archives only: without one nothing is read from disk.
-    CArchive* from = archive ? archive : GetArchive(kArchivePicture);
-    if (from == nullptr)
-        return 1;
-    dib->Read(picture.c_str(), from);
+    if (CArchive* from = PictureSource(name, archive, GetArchive(kArchivePicture), picture))
+        dib->Read(picture.c_str(), from);
     return 1;
 }

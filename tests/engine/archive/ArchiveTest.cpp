@@ -217,6 +217,24 @@ TEST_F(ArchiveTest, MissingFileShowsTheBoxAtOpenAndAtEveryRead)
     EXPECT_EQ(m_boxes[2], path + "ファイルが見当たりません\n");
 }
 
+TEST_F(ArchiveTest, PathLongerThanTheLimitIsNotCutToFit)
+{
+    // The first kMaxPath bytes of the long path name an archive that
+    // exists; the long path itself names none.
+    const std::string prefix = m_dir + "/" + std::string(CArchive::kMaxPath - m_dir.size() - 1, 'p');
+    ASSERT_EQ(prefix.size(), CArchive::kMaxPath);
+    const std::string base = fs::path(prefix).filename().string();
+    const std::string fits = Build(base, {{"a.txt", FromString("a")}}, true);
+    ASSERT_EQ(fits, prefix);
+    CArchive arc;
+    arc.SetKey(kKey);
+    ASSERT_EQ(arc.Open(fits), 1);
+    const std::string longer = prefix + ".arc";
+    EXPECT_EQ(arc.Open(longer), 0);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], longer + "ファイルが見当たりません\n");
+}
+
 // Damaged archives: every case is refused (or read safely) without a
 // box, and without touching memory it does not own (run under ASan).
 TEST_F(ArchiveTest, DamagedArchives)
@@ -389,12 +407,15 @@ TEST(ArcCache, SortsByHitsThenNewestAndTrimsTheLeastUsed)
     EXPECT_EQ(cache.GetTotal(), 30u);
     EXPECT_FALSE(cache.Contains("c"));
 
-    // A file larger than the whole limit is not kept.
+    // A file larger than the whole limit: the trim before it is appended
+    // empties the cache, and the file itself is not kept.
     const Bytes big(31, 2);
     cache.Add("big", big.data(), 31);
     EXPECT_FALSE(cache.Contains("big"));
-    EXPECT_EQ(cache.GetTotal(), 30u);
+    EXPECT_EQ(cache.GetCount(), 0u);
+    EXPECT_EQ(cache.GetTotal(), 0u);
 
+    cache.Add("a", ten.data(), 10);
     cache.Clear();
     EXPECT_EQ(cache.GetCount(), 0u);
     EXPECT_EQ(cache.GetTotal(), 0u);

@@ -91,6 +91,12 @@ TEST_F(ArcCommandTest, PackListExtractRoundTrip)
     ASSERT_EQ(Run({"extract", "--key", kKey, m_dir + "/packed.arc", one.string(), "MAIN.TXT"}), 0) << m_err;
     EXPECT_TRUE(fs::exists(one / "main.txt"));
     EXPECT_FALSE(fs::exists(one / "bg01.bmp"));
+
+    // A name that is not there fails the command; the others still come out.
+    const fs::path two = fs::path(m_dir) / "two";
+    EXPECT_EQ(Run({"extract", "--key", kKey, m_dir + "/packed.arc", two.string(), "main.txt", "nosuch.txt"}), 1);
+    EXPECT_NE(m_err.find("nosuch.txt: not in the archive"), std::string::npos) << m_err;
+    EXPECT_TRUE(fs::exists(two / "main.txt"));
 }
 
 TEST_F(ArcCommandTest, PackFromAListAndRefuseEmptyFiles)

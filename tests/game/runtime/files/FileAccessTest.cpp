@@ -198,6 +198,20 @@ TEST_F(FileAccessTest, InstallFolderPaths)
     EXPECT_EQ(m_files.CheckMovieIni(), 0);
 }
 
+TEST_F(FileAccessTest, InstallPathLongerThanTheLimitIsNeverCut)
+{
+    const fs::path deep = fs::path(m_dir) / std::string(240, 'd');
+    ASSERT_GT(deep.string().size() + 1, CFileAccess::kMaxPath);
+    fs::create_directories(deep);
+    std::ofstream(deep / "movie.ini").close();
+    m_files.SetInstallPath(deep.string() + "\\");
+    EXPECT_EQ(m_files.GetInstallPath(), deep.string() + "\\");
+    EXPECT_EQ(m_files.CheckMovieIni(), 0) << "movie.ini is looked for in the folder itself";
+    std::string path = "unchanged";
+    EXPECT_EQ(m_files.MakeInstallFilePath("save\\", path), 0);
+    EXPECT_EQ(path, "unchanged");
+}
+
 TEST_F(FileAccessTest, ArchiveDate)
 {
     OpenGameArchives();

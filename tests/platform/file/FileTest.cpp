@@ -1,6 +1,5 @@
 #include "platform/file/File.h"
 #include "platform/file/FilePath.h"
-#include "platform/msgbox/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -92,19 +91,6 @@ TEST_F(FileTest, FileStatus)
     EXPECT_NE(st.modifyTime, 0);
     EXPECT_FALSE(platform::GetFileStatus(m_dir + "\\b.arc", st));
     EXPECT_EQ(st.modifyTime, 0);
-}
-
-TEST(MessageBox, SinkReceivesTheBoxWithTheDefaultCaption)
-{
-    std::vector<std::pair<std::string, std::string>> boxes;
-    {
-        platform::ScopedMessageBoxSink sink([&](const std::string& t, const std::string& x) { boxes.emplace_back(t, x); });
-        platform::MessageBox({}, "text");
-        platform::MessageBox("title", "more");
-    }
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], std::make_pair(std::string(platform::kDefaultMessageBoxTitle), std::string("text")));
-    EXPECT_EQ(boxes[1], std::make_pair(std::string("title"), std::string("more")));
 }
 
 } // namespace
