@@ -213,7 +213,7 @@ TEST_F(AppTest, AWholeRunOfSixtyFramesPresentsWhatTheLastButOneFrameDrew)
                 // What frame 58 drew, just presented.
                 CDirectDrawSurface* back = a.GetDraw().GetBackSurface();
                 const std::uint8_t* p = back->Lock();
-                const std::size_t row = static_cast<std::size_t>(800 * platform::BytesPerPixelOf(back->GetPixelFormat()));
+                const std::size_t row = static_cast<std::size_t>(800 * platform::BytesPerPixel(back->GetPixelFormat()));
                 for (int y = 0; y < 600; ++y)
                     drawn.insert(drawn.end(), p + y * back->GetPitch(), p + y * back->GetPitch() + row);
                 back->Unlock();
@@ -232,7 +232,7 @@ TEST_F(AppTest, AWholeRunOfSixtyFramesPresentsWhatTheLastButOneFrameDrew)
     // Every frame presents: frame 0 the cleared back surface, frame k what k - 1 drew.
     EXPECT_EQ(presents, 60);
     EXPECT_NEAR(static_cast<double>(ended - started), 60 * 1000.0 / 30, 2.0);
-    ASSERT_EQ(picture.size(), static_cast<std::size_t>(800 * 600 * platform::BytesPerPixelOf(platform::DisplayFormatCode())));
+    ASSERT_EQ(picture.size(), static_cast<std::size_t>(800 * 600 * platform::BytesPerPixel(platform::DisplayFormatCode())));
     EXPECT_TRUE(picture == drawn) << "the screen shows the back surface as frame 58 left it";
     if (platform::DisplayFormatCode() != 8888)
         return;
