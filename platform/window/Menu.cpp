@@ -74,23 +74,30 @@ char MenuMnemonic(const std::string& text)
     return 0;
 }
 
-std::string MenuLabel(const std::string& text)
+std::string MenuLabel(const std::string& text, std::size_t* mnemonicAt)
 {
+    std::size_t marked = std::string::npos;
+    bool markNext = false;
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (sjis::IsLead(c) && i + 1 < text.size()) {
-            out += text[i];
-            out += text[++i];
-            continue;
-        }
-        if (c == '&') {
+        if (c == '&' && !markNext) {
             if (i + 1 < text.size() && text[i + 1] == '&')
                 out += text[++i];
+            else if (marked == std::string::npos)
+                markNext = true;
             continue;
         }
-        out += text[i];
+        if (markNext) {
+            marked = out.size();
+            markNext = false;
+        }
+        const std::size_t len = sjis::CharLen(text, i);
+        out.append(text, i, len);
+        i += len - 1;
     }
+    if (mnemonicAt)
+        *mnemonicAt = marked;
     return out;
 }
 

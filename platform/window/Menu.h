@@ -35,8 +35,10 @@ std::uint32_t MenuGeneration();
 
 // The character after '&' in text, as ASCII upper case; 0 when none.
 char MenuMnemonic(const std::string& text);
-// The text with the '&' markers taken out ("&&" stands for one '&').
-std::string MenuLabel(const std::string& text);
+// The text with the '&' markers taken out ("&&" stands for one '&'); with
+// mnemonicAt, also the byte offset in the label of the character the first
+// lone '&' marks (npos when none).
+std::string MenuLabel(const std::string& text, std::size_t* mnemonicAt = nullptr);
 
 HMENU CreateMenu();
 HMENU CreatePopupMenu();

@@ -39,29 +39,6 @@ int TextWidth(const std::string& cp932)
     return static_cast<int>(cp932.size()) * kTextHeight / 2;
 }
 
-// The label and the byte offset of its mnemonic character (npos if none).
-std::string LabelWithMnemonic(const std::string& text, std::size_t* mnemonicAt)
-{
-    *mnemonicAt = std::string::npos;
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (sjis::IsLead(c) && i + 1 < text.size()) {
-            out += text[i];
-            out += text[++i];
-            continue;
-        }
-        if (c == '&' && i + 1 < text.size()) {
-            if (text[i + 1] != '&' && *mnemonicAt == std::string::npos)
-                *mnemonicAt = out.size();
-            out += text[++i];
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 void FillRect(std::vector<std::uint32_t>& px, int width, int height, const RECT& r, std::uint32_t colour)
 {
     const int l = std::max(0, r.left), t = std::max(0, r.top);
@@ -74,7 +51,7 @@ void DrawLabel(std::vector<std::uint32_t>& px, int width, int height, int x, int
                std::uint32_t colour)
 {
     std::size_t mnemonicAt = 0;
-    const std::string label = LabelWithMnemonic(text, &mnemonicAt);
+    const std::string label = MenuLabel(text, &mnemonicAt);
     FontFace* font = FontFace::Japanese();
     if (!font)
         return;
@@ -82,7 +59,7 @@ void DrawLabel(std::vector<std::uint32_t>& px, int width, int height, int x, int
                    colour);
     if (mnemonicAt != std::string::npos) {
         const int from = x + TextWidth(label.substr(0, mnemonicAt));
-        const int to = x + TextWidth(label.substr(0, mnemonicAt + 1));
+        const int to = x + TextWidth(label.substr(0, mnemonicAt + sjis::CharLen(label, mnemonicAt)));
         FillRect(px, width, height, RECT{from, top + kBaseline + 2, to, top + kBaseline + 3}, 0xFF000000u | colour);
     }
 }

@@ -95,6 +95,19 @@ TEST_F(MenuBarTest, MnemonicsAndLabels)
     EXPECT_EQ(platform::MenuMnemonic("a&&b"), 0);
     EXPECT_EQ(platform::MenuLabel("終了(&X)"), "終了(X)");
     EXPECT_EQ(platform::MenuLabel("a&&b"), "a&b");
+    // The label drawn and the label measured are one text, and the marked
+    // character is found whole, a double-byte one too.
+    struct Case {
+        const char* text;
+        const char* label;
+        std::size_t at;
+    };
+    for (const Case& c : {Case{"終了(&X)", "終了(X)", 5}, Case{"&亜a", "亜a", 0}, Case{"a&&&b", "a&b", 2},
+                          Case{"終了&", "終了", std::string::npos}, Case{"a&&b", "a&b", std::string::npos}}) {
+        std::size_t at = 0;
+        EXPECT_EQ(platform::MenuLabel(c.text, &at), c.label) << c.text;
+        EXPECT_EQ(at, c.at) << c.text;
+    }
 }
 
 TEST_F(MenuBarTest, ClickOpensAndChoosesAnItem)
