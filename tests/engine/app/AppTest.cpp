@@ -2,6 +2,7 @@
 #include "TestApp.h"
 
 #include "engine/core/CTask.h"
+#include "engine/util/CLogFile.h"
 #include "engine/util/CMouse.h"
 #include "platform/display/Presenter.h"
 #include "platform/win/WinMessages.h"
@@ -34,13 +35,38 @@ private:
     LRESULT m_answer;
 };
 
+// Keeps every line the engine logs (the engine's own log keeps the last).
+class RecordingLog : public CLogFile {
+public:
+    RecordingLog() : m_old(SetEngineLog(this)) {}
+    ~RecordingLog() override { SetEngineLog(m_old); }
+    void Write(const char* text) override
+    {
+        lines.push_back(text);
+        CLogFile::Write(text);
+    }
+    // Whether want appears in lines in this order (other lines between).
+    bool InOrder(const std::vector<std::string>& want) const
+    {
+        std::size_t at = 0;
+        for (const std::string& line : lines)
+            if (at < want.size() && line == want[at])
+                ++at;
+        return at == want.size();
+    }
+    std::vector<std::string> lines;
+
+private:
+    CLogFile* m_old;
+};
+
 class AppTest : public apptest::EngineFixture {};
 
 TEST_F(AppTest, RunBringsTheReceiversUpInOrderAndLogsItsSteps)
 {
+    RecordingLog log;
     TestApp app;
     std::vector<std::string> names;
-    std::vector<std::string> log;
     app.body = [&](TestApp& a) {
         for (CMessageReceiver* r : a.GetReceiverList().GetReceivers())
             names.push_back(r->GetName());
@@ -67,6 +93,12 @@ TEST_F(AppTest, RunBringsTheReceiversUpInOrderAndLogsItsSteps)
                                                "CDirectDrawSurface", "CSoundManager", "CMouse"}));
     EXPECT_EQ(app.GetWindow().GetHandle(), nullptr);
     EXPECT_TRUE(m_boxTexts.empty());
+    EXPECT_TRUE(log.InOrder({"CreateWindow", "CreateWindow done", "CDraw Initializing", "CDirectDrawManager::Init()",
+                             "DirectDrawCreate = 0", "SetCooperativeLevel = 0", "CreateClipper = 0", "SetHWnd = 0",
+                             "CDraw Initalized"}))
+        << testing::PrintToString(log.lines);
+    for (const std::string& line : log.lines)
+        EXPECT_EQ(line.find("の作成に失敗"), std::string::npos) << line;
 }
 
 TEST_F(AppTest, AStartFolderEndingInASeparatorGetsNoSecond)
