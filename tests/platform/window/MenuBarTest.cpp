@@ -126,6 +126,33 @@ TEST_F(MenuBarTest, ClickOpensAndChoosesAnItem)
     EXPECT_EQ(Commands(Pump()), (std::vector<UINT>{kQuit}));
 }
 
+TEST_F(MenuBarTest, StaleMenuHandlesFailInsteadOfReachingFreedMemory)
+{
+    // A menu destroyed while its window shows it: the bar shows nothing.
+    Click(5, 5);
+    ASSERT_TRUE(hwnd->menuBar.IsOpen());
+    HMENU file = platform::GetSubMenu(menu, 0);
+    EXPECT_EQ(platform::DestroyMenu(menu), 1);
+    EXPECT_FALSE(platform::IsMenu(menu));
+    EXPECT_FALSE(platform::IsMenu(file)) << "its drop-down went with it";
+    EXPECT_EQ(hwnd->menuBar.GetMenu(), nullptr);
+    std::vector<std::uint32_t> pixels;
+    hwnd->menuBar.Render(&pixels, 800);
+    Click(5, 5);
+    Key(SDLK_f, KMOD_LALT);
+    EXPECT_TRUE(Commands(Pump()).empty());
+    EXPECT_EQ(platform::AppendMenuA(menu, MF_STRING, 1, "x"), 0);
+    EXPECT_EQ(platform::EnableMenuItem(menu, kQuit, MF_GRAYED), -1);
+    EXPECT_EQ(platform::GetMenuItemCount(file), -1);
+    EXPECT_EQ(platform::DestroyMenu(menu), 0) << "a second destroy answers 0";
+
+    // A window's menu goes with the window; destroying it later is refused.
+    HMENU other = GameMenu();
+    HWND second = testwin::MakeWindow(other);
+    platform::DestroyWindow(second);
+    EXPECT_EQ(platform::DestroyMenu(other), 0);
+}
+
 TEST_F(MenuBarTest, GreyedItemsAndSeparatorsChooseNothing)
 {
     platform::EnableMenuItem(menu, kTitle, MF_BYCOMMAND | MF_GRAYED);
