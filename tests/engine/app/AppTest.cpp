@@ -2,7 +2,6 @@
 #include "TestApp.h"
 
 #include "engine/core/CTask.h"
-#include "engine/util/CLogFile.h"
 #include "engine/util/CMouse.h"
 #include "platform/display/Presenter.h"
 #include "platform/win/WinMessages.h"
@@ -35,36 +34,11 @@ private:
     LRESULT m_answer;
 };
 
-// Keeps every line the engine logs (the engine's own log keeps the last).
-class RecordingLog : public CLogFile {
-public:
-    RecordingLog() : m_old(SetEngineLog(this)) {}
-    ~RecordingLog() override { SetEngineLog(m_old); }
-    void Write(const char* text) override
-    {
-        lines.push_back(text);
-        CLogFile::Write(text);
-    }
-    // Whether want appears in lines in this order (other lines between).
-    bool InOrder(const std::vector<std::string>& want) const
-    {
-        std::size_t at = 0;
-        for (const std::string& line : lines)
-            if (at < want.size() && line == want[at])
-                ++at;
-        return at == want.size();
-    }
-    std::vector<std::string> lines;
-
-private:
-    CLogFile* m_old;
-};
-
 class AppTest : public apptest::EngineFixture {};
 
 TEST_F(AppTest, RunBringsTheReceiversUpInOrderAndLogsItsSteps)
 {
-    RecordingLog log;
+    apptest::RecordingLog log;
     TestApp app;
     std::vector<std::string> names;
     app.body = [&](TestApp& a) {
