@@ -147,7 +147,7 @@ void CDraw::PresentDib()
     if (!m_dibPresenter || m_dibPresenter->GetWindow() != m_hwnd || m_dibPresenter->GetWidth() != width ||
         m_dibPresenter->GetHeight() != height)
         m_dibPresenter = platform::CreatePresenter(m_hwnd, width, height, format);
-    const int pitch = width * platform::BytesPerPixelOf(format);
+    const int pitch = width * platform::BytesPerPixel(format);
     m_dibPixels.resize(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height));
     platform::PixelView screen{m_dibPixels.data(), pitch, width, height, format};
     platform::CopyPixels(screen, 0, 0, width, height, m_back.CDIB::GetDC(), 0, 0);

@@ -48,38 +48,19 @@ int DisplayFormatCode()
 
 PixelFormatMasks MasksOfFormat(int code)
 {
-    switch (code) {
-    case 8888:
-        return {32, 0xFF0000, 0x00FF00, 0x0000FF};
-    case 888:
-        return {24, 0xFF0000, 0x00FF00, 0x0000FF};
-    case 565:
-        return {16, 0xF800, 0x07E0, 0x001F};
-    case 555:
-        return {16, 0x7C00, 0x03E0, 0x001F};
-    default:
-        return {};
-    }
-}
-
-int BytesPerPixelOf(int code)
-{
-    switch (code) {
-    case 8888:
-        return 4;
-    case 888:
-        return 3;
-    case 565:
-    case 555:
-        return 2;
-    default:
-        return 0;
-    }
+    PixelFormatMasks m;
+    if (!IsSurfaceFormat(code))
+        return m;
+    VisitPixelFormat(code, [&m](auto traits) {
+        using T = decltype(traits);
+        m = PixelFormatMasks{static_cast<std::uint32_t>(T::kBytes * 8), T::kRedMask, T::kGreenMask, T::kBlueMask};
+    });
+    return m;
 }
 
 Presenter::Presenter(HWND hwnd, int width, int height, int format)
     : m_hwnd(hwnd), m_width(std::max(0, width)), m_height(std::max(0, height)), m_format(format),
-      m_pitch(m_width * BytesPerPixelOf(format))
+      m_pitch(m_width * BytesPerPixel(format))
 {
     m_picture.assign(static_cast<std::size_t>(m_pitch) * static_cast<std::size_t>(m_height), 0);
     g_presenters.push_back(this);
@@ -118,7 +99,7 @@ int Presenter::Present(const std::uint8_t* pixels, int pitch, const RECT& in)
     if (r.right <= r.left || r.bottom <= r.top)
         r = RECT{};
     if (pixels && r.right > r.left) {
-        const int bpp = BytesPerPixelOf(m_format);
+        const int bpp = BytesPerPixel(m_format);
         const std::size_t bytes = static_cast<std::size_t>(r.right - r.left) * static_cast<std::size_t>(bpp);
         for (int y = r.top; y < r.bottom; ++y)
             std::memcpy(m_picture.data() + static_cast<std::ptrdiff_t>(y) * m_pitch + r.left * bpp,

@@ -7,6 +7,7 @@
 // it, so tests can look at what was presented.
 #pragma once
 
+#include "platform/display/PixelFormat.h"
 #include "platform/win/WinTypes.h"
 
 #include <cstdint>
@@ -19,7 +20,8 @@ namespace platform {
 // The display's pixel format: 8888 unless MORIHA2_PIXEL_FORMAT names 555,
 // 565, 888 or 8888 (anything else: a line on standard error, and 8888).
 int DisplayFormatCode();
-// What DirectDraw would report of a format code: bits and channel masks.
+// What DirectDraw would report of a surface format code: bits and channel
+// masks (all 0 for code 0 and unknown codes, which no display has).
 struct PixelFormatMasks {
     std::uint32_t bitCount = 0;
     std::uint32_t redMask = 0;
@@ -27,8 +29,6 @@ struct PixelFormatMasks {
     std::uint32_t blueMask = 0;
 };
 PixelFormatMasks MasksOfFormat(int code);
-// 2, 3 or 4; 0 for an unknown code.
-int BytesPerPixelOf(int code);
 
 class Presenter {
 public:

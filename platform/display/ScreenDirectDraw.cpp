@@ -93,7 +93,7 @@ std::int32_t PrimarySurface::Blt(const RECT* dstRect, DrawSurface* src, const RE
         const RECT inPicture{dstRect->left - origin.x, dstRect->top - origin.y, dstRect->right - origin.x,
                              dstRect->bottom - origin.y};
         // The source row of the picture's row 0.
-        const int bpp = BytesPerPixelOf(m_format);
+        const int bpp = BytesPerPixel(m_format);
         const std::uint8_t* base = sd.bits + static_cast<std::ptrdiff_t>(srcRect->top - inPicture.top) * sd.pitch +
                                    static_cast<std::ptrdiff_t>(srcRect->left - inPicture.left) * bpp;
         result = m_presenter->Present(base, sd.pitch, inPicture);

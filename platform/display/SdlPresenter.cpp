@@ -118,7 +118,7 @@ int SdlPresenter::Show(const RECT& r, bool everything)
     } else if (r.right > r.left && r.bottom > r.top) {
         const SDL_Rect rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
         const std::uint8_t* first = GetPicture() + static_cast<std::ptrdiff_t>(r.top) * GetPitch() +
-                                    r.left * BytesPerPixelOf(GetFormat());
+                                    r.left * BytesPerPixel(GetFormat());
         if (SDL_UpdateTexture(m_texture, &rect, first, GetPitch()) != 0)
             return 1;
     }

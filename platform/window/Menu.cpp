@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <unordered_set>
 
 namespace platform {
 
@@ -12,6 +13,14 @@ namespace {
 std::atomic<std::uint32_t> g_generation{1};
 
 void Changed() { g_generation.fetch_add(1); }
+
+// The menus alive: handles are checked against it, as a stale handle must
+// fail instead of reaching freed memory.
+std::unordered_set<const Menu*>& LiveMenus()
+{
+    static std::unordered_set<const Menu*> live;
+    return live;
+}
 
 MenuItem MakeItem(UINT flags, std::uintptr_t idOrPopup, const char* text)
 {
@@ -28,7 +37,7 @@ MenuItem MakeItem(UINT flags, std::uintptr_t idOrPopup, const char* text)
 
 MenuItem* FindItem(HMENU menu, UINT position, UINT flags)
 {
-    if (!menu)
+    if (!IsMenu(menu))
         return nullptr;
     if (flags & MF_BYPOSITION)
         return position < menu->items.size() ? &menu->items[position] : nullptr;
@@ -43,7 +52,7 @@ MenuItem* Menu::FindCommand(UINT id)
 {
     for (MenuItem& item : items) {
         if (item.flags & MF_POPUP) {
-            if (item.popup)
+            if (IsMenu(item.popup))
                 if (MenuItem* found = item.popup->FindCommand(id))
                     return found;
         } else if (!item.IsSeparator() && item.id == id) {
@@ -74,38 +83,50 @@ char MenuMnemonic(const std::string& text)
     return 0;
 }
 
-std::string MenuLabel(const std::string& text)
+std::string MenuLabel(const std::string& text, std::size_t* mnemonicAt)
 {
+    std::size_t marked = std::string::npos;
+    bool markNext = false;
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (sjis::IsLead(c) && i + 1 < text.size()) {
-            out += text[i];
-            out += text[++i];
-            continue;
-        }
-        if (c == '&') {
+        if (c == '&' && !markNext) {
             if (i + 1 < text.size() && text[i + 1] == '&')
                 out += text[++i];
+            else if (marked == std::string::npos)
+                markNext = true;
             continue;
         }
-        out += text[i];
+        if (markNext) {
+            marked = out.size();
+            markNext = false;
+        }
+        const std::size_t len = sjis::CharLen(text, i);
+        out.append(text, i, len);
+        i += len - 1;
     }
+    if (mnemonicAt)
+        *mnemonicAt = marked;
     return out;
 }
 
 HMENU CreateMenu()
 {
     Changed();
-    return new Menu;
+    HMENU menu = new Menu;
+    LiveMenus().insert(menu);
+    return menu;
 }
+
+BOOL IsMenu(HMENU menu) { return menu && LiveMenus().count(menu) ? 1 : 0; }
 
 HMENU CreatePopupMenu() { return CreateMenu(); }
 
 BOOL DestroyMenu(HMENU menu)
 {
-    if (!menu)
+    if (!IsMenu(menu))
         return 0;
+    LiveMenus().erase(menu);
     for (MenuItem& item : menu->items)
         if (item.flags & MF_POPUP)
             DestroyMenu(item.popup);
@@ -116,7 +137,7 @@ BOOL DestroyMenu(HMENU menu)
 
 BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t idOrPopup, const char* text)
 {
-    if (!menu)
+    if (!IsMenu(menu))
         return 0;
     menu->items.push_back(MakeItem(flags, idOrPopup, text));
     Changed();
@@ -138,7 +159,7 @@ BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, std::uintptr_t idOrPopup
 
 BOOL RemoveMenu(HMENU menu, UINT position, UINT flags)
 {
-    if (!menu)
+    if (!IsMenu(menu))
         return 0;
     for (std::size_t i = 0; i < menu->items.size(); ++i) {
         const MenuItem& item = menu->items[i];
@@ -180,12 +201,12 @@ int CheckMenuItem(HMENU menu, UINT position, UINT check)
 
 HMENU GetSubMenu(HMENU menu, int position)
 {
-    if (!menu || position < 0 || static_cast<std::size_t>(position) >= menu->items.size())
+    if (!IsMenu(menu) || position < 0 || static_cast<std::size_t>(position) >= menu->items.size())
         return nullptr;
     const MenuItem& item = menu->items[static_cast<std::size_t>(position)];
     return (item.flags & MF_POPUP) ? item.popup : nullptr;
 }
 
-int GetMenuItemCount(HMENU menu) { return menu ? static_cast<int>(menu->items.size()) : -1; }
+int GetMenuItemCount(HMENU menu) { return IsMenu(menu) ? static_cast<int>(menu->items.size()) : -1; }
 
 } // namespace platform

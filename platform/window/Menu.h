@@ -35,13 +35,18 @@ std::uint32_t MenuGeneration();
 
 // The character after '&' in text, as ASCII upper case; 0 when none.
 char MenuMnemonic(const std::string& text);
-// The text with the '&' markers taken out ("&&" stands for one '&').
-std::string MenuLabel(const std::string& text);
+// The text with the '&' markers taken out ("&&" stands for one '&'); with
+// mnemonicAt, also the byte offset in the label of the character the first
+// lone '&' marks (npos when none).
+std::string MenuLabel(const std::string& text, std::size_t* mnemonicAt = nullptr);
 
 HMENU CreateMenu();
 HMENU CreatePopupMenu();
-// Destroys the menu and the popups appended to it.
+// Destroys the menu and the popups appended to it. A handle that is no
+// longer a menu (a window's menu goes with its window) answers 0, and so
+// does every call below given one.
 BOOL DestroyMenu(HMENU menu);
+BOOL IsMenu(HMENU menu);
 // flags MF_STRING / MF_SEPARATOR / MF_POPUP (id is then the popup), with
 // MF_GRAYED or MF_CHECKED.
 BOOL AppendMenuA(HMENU menu, UINT flags, std::uintptr_t idOrPopup, const char* text);

@@ -39,29 +39,6 @@ int TextWidth(const std::string& cp932)
     return static_cast<int>(cp932.size()) * kTextHeight / 2;
 }
 
-// The label and the byte offset of its mnemonic character (npos if none).
-std::string LabelWithMnemonic(const std::string& text, std::size_t* mnemonicAt)
-{
-    *mnemonicAt = std::string::npos;
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (sjis::IsLead(c) && i + 1 < text.size()) {
-            out += text[i];
-            out += text[++i];
-            continue;
-        }
-        if (c == '&' && i + 1 < text.size()) {
-            if (text[i + 1] != '&' && *mnemonicAt == std::string::npos)
-                *mnemonicAt = out.size();
-            out += text[++i];
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 void FillRect(std::vector<std::uint32_t>& px, int width, int height, const RECT& r, std::uint32_t colour)
 {
     const int l = std::max(0, r.left), t = std::max(0, r.top);
@@ -74,7 +51,7 @@ void DrawLabel(std::vector<std::uint32_t>& px, int width, int height, int x, int
                std::uint32_t colour)
 {
     std::size_t mnemonicAt = 0;
-    const std::string label = LabelWithMnemonic(text, &mnemonicAt);
+    const std::string label = MenuLabel(text, &mnemonicAt);
     FontFace* font = FontFace::Japanese();
     if (!font)
         return;
@@ -82,14 +59,14 @@ void DrawLabel(std::vector<std::uint32_t>& px, int width, int height, int x, int
                    colour);
     if (mnemonicAt != std::string::npos) {
         const int from = x + TextWidth(label.substr(0, mnemonicAt));
-        const int to = x + TextWidth(label.substr(0, mnemonicAt + 1));
+        const int to = x + TextWidth(label.substr(0, mnemonicAt + sjis::CharLen(label, mnemonicAt)));
         FillRect(px, width, height, RECT{from, top + kBaseline + 2, to, top + kBaseline + 3}, 0xFF000000u | colour);
     }
 }
 
-bool IsMenuGone(HMENU menu) { return menu == nullptr; }
-
 } // namespace
+
+HMENU MenuBar::GetMenu() const { return IsMenu(m_menu) ? m_menu : nullptr; }
 
 void MenuBar::SetMenu(HMENU menu)
 {
@@ -105,10 +82,10 @@ void MenuBar::Layout() const
         return;
     m_layoutGeneration = MenuGeneration();
     m_titles.clear();
-    if (IsMenuGone(m_menu))
+    if (!Live())
         return;
     int x = 0;
-    for (const MenuItem& item : m_menu->items) {
+    for (const MenuItem& item : Live()->items) {
         const int w = TextWidth(MenuLabel(item.text)) + 2 * kTitlePadding;
         m_titles.push_back(RECT{x, 0, x + w, kMenuBarHeight});
         x += w;
@@ -136,7 +113,7 @@ RECT MenuBar::GetTitleRect(int index) const
 
 int MenuBar::ItemTop(int item) const
 {
-    HMENU popup = GetSubMenu(m_menu, m_open);
+    HMENU popup = GetSubMenu(Live(), m_open);
     int y = kMenuBarHeight + kPopupBorder;
     for (int i = 0; popup && i < item && static_cast<std::size_t>(i) < popup->items.size(); ++i)
         y += popup->items[static_cast<std::size_t>(i)].IsSeparator() ? kSeparatorHeight : kItemHeight;
@@ -145,7 +122,7 @@ int MenuBar::ItemTop(int item) const
 
 RECT MenuBar::GetPopupRect() const
 {
-    HMENU popup = GetSubMenu(m_menu, m_open);
+    HMENU popup = GetSubMenu(Live(), m_open);
     if (!popup)
         return {};
     int width = kPopupMinWidth;
@@ -159,7 +136,7 @@ RECT MenuBar::GetPopupRect() const
 
 int MenuBar::HitPopupItem(int x, int y) const
 {
-    HMENU popup = GetSubMenu(m_menu, m_open);
+    HMENU popup = GetSubMenu(Live(), m_open);
     if (!popup)
         return -1;
     const RECT r = GetPopupRect();
@@ -182,8 +159,8 @@ void MenuBar::Open(int index)
     m_hot = -1;
     ++m_state;
     if (m_owner && index >= 0) {
-        if (HMENU popup = GetSubMenu(m_menu, index)) {
-            SendMessageA(m_owner, WM_INITMENU, reinterpret_cast<WPARAM>(m_menu), 0);
+        if (HMENU popup = GetSubMenu(Live(), index)) {
+            SendMessageA(m_owner, WM_INITMENU, reinterpret_cast<WPARAM>(Live()), 0);
             SendMessageA(m_owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), index);
         }
     }
@@ -199,15 +176,15 @@ void MenuBar::Close()
 
 bool MenuBar::OpenByMnemonic(char mnemonic)
 {
-    if (!m_menu || m_menu->items.empty())
+    if (!Live() || Live()->items.empty())
         return false;
     if (mnemonic == 0) {
         Open(0);
         return true;
     }
     const char want = (mnemonic >= 'a' && mnemonic <= 'z') ? static_cast<char>(mnemonic - 'a' + 'A') : mnemonic;
-    for (std::size_t i = 0; i < m_menu->items.size(); ++i) {
-        if (MenuMnemonic(m_menu->items[i].text) == want) {
+    for (std::size_t i = 0; i < Live()->items.size(); ++i) {
+        if (MenuMnemonic(Live()->items[i].text) == want) {
             Open(static_cast<int>(i));
             return true;
         }
@@ -219,7 +196,7 @@ MenuBar::Result MenuBar::MouseMove(int x, int y)
 {
     const int title = HitTitle(x, y);
     if (m_open >= 0) {
-        if (title >= 0 && GetSubMenu(m_menu, title))
+        if (title >= 0 && GetSubMenu(Live(), title))
             Open(title);
         const int item = HitPopupItem(x, y);
         if (item != m_hot) {
@@ -249,7 +226,7 @@ MenuBar::Result MenuBar::MouseDown(int x, int y)
     if (title >= 0) {
         if (title == m_open)
             Close();
-        else if (GetSubMenu(m_menu, title))
+        else if (GetSubMenu(Live(), title))
             Open(title);
         return {true, 0};
     }
@@ -269,7 +246,7 @@ MenuBar::Result MenuBar::MouseUp(int x, int y)
     const int item = HitPopupItem(x, y);
     if (item < 0)
         return {true, 0};
-    const MenuItem& chosen = GetSubMenu(m_menu, m_open)->items[static_cast<std::size_t>(item)];
+    const MenuItem& chosen = GetSubMenu(Live(), m_open)->items[static_cast<std::size_t>(item)];
     if (!chosen.IsEnabled())
         return {true, 0};
     const UINT id = chosen.id;
@@ -279,7 +256,7 @@ MenuBar::Result MenuBar::MouseUp(int x, int y)
 
 void MenuBar::MoveHot(int step)
 {
-    HMENU popup = GetSubMenu(m_menu, m_open);
+    HMENU popup = GetSubMenu(Live(), m_open);
     if (!popup || popup->items.empty())
         return;
     const int n = static_cast<int>(popup->items.size());
@@ -298,7 +275,7 @@ MenuBar::Result MenuBar::Key(UINT vk)
 {
     if (m_open < 0)
         return {};
-    const int titles = static_cast<int>(m_menu ? m_menu->items.size() : 0);
+    const int titles = static_cast<int>(Live() ? Live()->items.size() : 0);
     switch (vk) {
     case VK_ESCAPE:
     case VK_MENU:
@@ -318,7 +295,7 @@ MenuBar::Result MenuBar::Key(UINT vk)
         MoveHot(1);
         return {true, 0};
     case VK_RETURN: {
-        HMENU popup = GetSubMenu(m_menu, m_open);
+        HMENU popup = GetSubMenu(Live(), m_open);
         if (!popup || m_hot < 0)
             return {true, 0};
         const MenuItem& item = popup->items[static_cast<std::size_t>(m_hot)];
@@ -332,7 +309,7 @@ MenuBar::Result MenuBar::Key(UINT vk)
         break;
     }
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
-        HMENU popup = GetSubMenu(m_menu, m_open);
+        HMENU popup = GetSubMenu(Live(), m_open);
         for (std::size_t i = 0; popup && i < popup->items.size(); ++i) {
             const MenuItem& item = popup->items[i];
             if (!item.IsSeparator() && MenuMnemonic(item.text) == static_cast<char>(vk)) {
@@ -362,18 +339,18 @@ void MenuBar::Render(std::vector<std::uint32_t>* pixels, int width) const
     pixels->assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     std::vector<std::uint32_t>& px = *pixels;
     FillRect(px, width, height, RECT{0, 0, width, kMenuBarHeight}, kBarColour);
-    if (!m_menu)
+    if (!Live())
         return;
     for (std::size_t i = 0; i < m_titles.size(); ++i) {
         const RECT& r = m_titles[i];
-        const MenuItem& item = m_menu->items[i];
+        const MenuItem& item = Live()->items[i];
         if (static_cast<int>(i) == m_open || static_cast<int>(i) == m_hover)
             FillRect(px, width, height, r, kTitleHighlight);
         DrawLabel(px, width, height, r.left + kTitlePadding, 0, item.text,
                   item.IsEnabled() || (item.flags & MF_POPUP) ? (item.flags & MF_GRAYED ? kGreyColour : kTextColour)
                                                               : kGreyColour);
     }
-    HMENU popup = GetSubMenu(m_menu, m_open);
+    HMENU popup = GetSubMenu(Live(), m_open);
     if (!popup)
         return;
     const RECT r = GetPopupRect();

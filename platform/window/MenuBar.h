@@ -22,7 +22,8 @@ public:
     };
 
     void SetMenu(HMENU menu);
-    HMENU GetMenu() const { return m_menu; }
+    // The menu shown; null also when it was destroyed meanwhile.
+    HMENU GetMenu() const;
 
     bool IsOpen() const { return m_open >= 0; }
     int GetOpenIndex() const { return m_open; }
@@ -67,6 +68,8 @@ private:
     void MoveHot(int step);
     void Layout() const;
     int ItemTop(int item) const;
+
+    HMENU Live() const { return GetMenu(); }
 
     HMENU m_menu = nullptr;
     HWND m_owner = nullptr;

@@ -117,8 +117,14 @@ void OnButton(const SDL_MouseButtonEvent& e, bool down)
     }
     const ViewLayout layout = w->Layout();
     POINT mp;
-    const bool toMenu = GetCapture() != w && (down ? InMenu(w, layout, e.x, e.y, &mp)
-                                                   : (g_input.menuPress || InMenu(w, layout, e.x, e.y, &mp)));
+    // A release belongs where its press went: a press the game saw is
+    // released to the game even over the menu bar (the capture that the
+    // press asks for may not be taken yet), or its button would stay down.
+    const bool toMenu =
+        GetCapture() != w &&
+        (down ? InMenu(w, layout, e.x, e.y, &mp)
+              : (e.button == SDL_BUTTON_LEFT && g_input.menuPress) ||
+                    (!(g_input.buttons & bit) && InMenu(w, layout, e.x, e.y, &mp)));
     if (toMenu) {
         mp = layout.ToMenu(e.x, e.y);
         if (e.button == SDL_BUTTON_LEFT) {

@@ -38,9 +38,9 @@ class AppTest : public apptest::EngineFixture {};
 
 TEST_F(AppTest, RunBringsTheReceiversUpInOrderAndLogsItsSteps)
 {
+    apptest::RecordingLog log;
     TestApp app;
     std::vector<std::string> names;
-    std::vector<std::string> log;
     app.body = [&](TestApp& a) {
         for (CMessageReceiver* r : a.GetReceiverList().GetReceivers())
             names.push_back(r->GetName());
@@ -67,6 +67,12 @@ TEST_F(AppTest, RunBringsTheReceiversUpInOrderAndLogsItsSteps)
                                                "CDirectDrawSurface", "CSoundManager", "CMouse"}));
     EXPECT_EQ(app.GetWindow().GetHandle(), nullptr);
     EXPECT_TRUE(m_boxTexts.empty());
+    EXPECT_TRUE(log.InOrder({"CreateWindow", "CreateWindow done", "CDraw Initializing", "CDirectDrawManager::Init()",
+                             "DirectDrawCreate = 0", "SetCooperativeLevel = 0", "CreateClipper = 0", "SetHWnd = 0",
+                             "CDraw Initalized"}))
+        << testing::PrintToString(log.lines);
+    for (const std::string& line : log.lines)
+        EXPECT_EQ(line.find("の作成に失敗"), std::string::npos) << line;
 }
 
 TEST_F(AppTest, AStartFolderEndingInASeparatorGetsNoSecond)
@@ -213,7 +219,7 @@ TEST_F(AppTest, AWholeRunOfSixtyFramesPresentsWhatTheLastButOneFrameDrew)
                 // What frame 58 drew, just presented.
                 CDirectDrawSurface* back = a.GetDraw().GetBackSurface();
                 const std::uint8_t* p = back->Lock();
-                const std::size_t row = static_cast<std::size_t>(800 * platform::BytesPerPixelOf(back->GetPixelFormat()));
+                const std::size_t row = static_cast<std::size_t>(800 * platform::BytesPerPixel(back->GetPixelFormat()));
                 for (int y = 0; y < 600; ++y)
                     drawn.insert(drawn.end(), p + y * back->GetPitch(), p + y * back->GetPitch() + row);
                 back->Unlock();
@@ -232,7 +238,7 @@ TEST_F(AppTest, AWholeRunOfSixtyFramesPresentsWhatTheLastButOneFrameDrew)
     // Every frame presents: frame 0 the cleared back surface, frame k what k - 1 drew.
     EXPECT_EQ(presents, 60);
     EXPECT_NEAR(static_cast<double>(ended - started), 60 * 1000.0 / 30, 2.0);
-    ASSERT_EQ(picture.size(), static_cast<std::size_t>(800 * 600 * platform::BytesPerPixelOf(platform::DisplayFormatCode())));
+    ASSERT_EQ(picture.size(), static_cast<std::size_t>(800 * 600 * platform::BytesPerPixel(platform::DisplayFormatCode())));
     EXPECT_TRUE(picture == drawn) << "the screen shows the back surface as frame 58 left it";
     if (platform::DisplayFormatCode() != 8888)
         return;

@@ -4,6 +4,7 @@
 
 #include "engine/app/CDisplayMode.h"
 #include "engine/app/CEngineGlobals.h"
+#include "engine/util/CLogFile.h"
 #include "platform/display/DisplayMode.h"
 #include "platform/display/Presenter.h"
 #include "platform/display/ScreenDirectDraw.h"
@@ -49,6 +50,31 @@ protected:
     std::vector<std::string> m_boxTexts;
     std::unique_ptr<platform::ScopedMessageBoxSink> m_boxes;
     std::unique_ptr<CEngineGlobals> m_globals;
+};
+
+// Keeps every line the engine logs (the engine's own log keeps the last).
+class RecordingLog : public CLogFile {
+public:
+    RecordingLog() : m_old(SetEngineLog(this)) {}
+    ~RecordingLog() override { SetEngineLog(m_old); }
+    void Write(const char* text) override
+    {
+        lines.push_back(text);
+        CLogFile::Write(text);
+    }
+    // Whether want appears in lines in this order (other lines between).
+    bool InOrder(const std::vector<std::string>& want) const
+    {
+        std::size_t at = 0;
+        for (const std::string& line : lines)
+            if (at < want.size() && line == want[at])
+                ++at;
+        return at == want.size();
+    }
+    std::vector<std::string> lines;
+
+private:
+    CLogFile* m_old;
 };
 
 } // namespace apptest

@@ -230,6 +230,18 @@ TEST_F(DrawTest, DisplayMessagesAreNotedAndLoseNothing)
     });
 }
 
+TEST_F(DrawTest, AFailedPresentIsNotedByNameAndCode)
+{
+    WithApp([&](TestApp& a, CDraw& draw, CDirectDrawSurface& back) {
+        apptest::RecordingLog log;
+        platform::DestroyWindow(a.Handle());
+        back.AddDirtyRect(0, 0, 10, 10);
+        draw.Flip();
+        EXPECT_TRUE(log.InOrder({"flip DDERR_GENERIC", "Flip 80004005"})) << testing::PrintToString(log.lines);
+        EXPECT_EQ(back.IsDirty(), 0) << "the rectangle is cleared all the same";
+    });
+}
+
 TEST_F(DrawTest, DestroyLeavesFullScreenAndEmptiesTheSurfaceList)
 {
     WithApp([&](TestApp& a, CDraw& draw, CDirectDrawSurface&) {

@@ -10,7 +10,7 @@ TEST(Presenter, KeepsOnlyTheRectangleItWasGiven)
 {
     for (int format : {555, 565, 888, 8888}) {
         platform::MemoryPresenter p(nullptr, 16, 8, format);
-        const int bpp = platform::BytesPerPixelOf(format);
+        const int bpp = platform::BytesPerPixel(format);
         ASSERT_EQ(p.GetPitch(), 16 * bpp);
         std::vector<std::uint8_t> back(static_cast<std::size_t>(16 * 8 * bpp), 0xAB);
         EXPECT_EQ(p.Present(back.data(), 16 * bpp, RECT{2, 1, 5, 3}), 0);

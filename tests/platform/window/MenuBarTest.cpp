@@ -95,6 +95,19 @@ TEST_F(MenuBarTest, MnemonicsAndLabels)
     EXPECT_EQ(platform::MenuMnemonic("a&&b"), 0);
     EXPECT_EQ(platform::MenuLabel("終了(&X)"), "終了(X)");
     EXPECT_EQ(platform::MenuLabel("a&&b"), "a&b");
+    // The label drawn and the label measured are one text, and the marked
+    // character is found whole, a double-byte one too.
+    struct Case {
+        const char* text;
+        const char* label;
+        std::size_t at;
+    };
+    for (const Case& c : {Case{"終了(&X)", "終了(X)", 5}, Case{"&亜a", "亜a", 0}, Case{"a&&&b", "a&b", 2},
+                          Case{"終了&", "終了", std::string::npos}, Case{"a&&b", "a&b", std::string::npos}}) {
+        std::size_t at = 0;
+        EXPECT_EQ(platform::MenuLabel(c.text, &at), c.label) << c.text;
+        EXPECT_EQ(at, c.at) << c.text;
+    }
 }
 
 TEST_F(MenuBarTest, ClickOpensAndChoosesAnItem)
@@ -111,6 +124,33 @@ TEST_F(MenuBarTest, ClickOpensAndChoosesAnItem)
     Click(10, ItemY(2));
     EXPECT_FALSE(hwnd->menuBar.IsOpen());
     EXPECT_EQ(Commands(Pump()), (std::vector<UINT>{kQuit}));
+}
+
+TEST_F(MenuBarTest, StaleMenuHandlesFailInsteadOfReachingFreedMemory)
+{
+    // A menu destroyed while its window shows it: the bar shows nothing.
+    Click(5, 5);
+    ASSERT_TRUE(hwnd->menuBar.IsOpen());
+    HMENU file = platform::GetSubMenu(menu, 0);
+    EXPECT_EQ(platform::DestroyMenu(menu), 1);
+    EXPECT_FALSE(platform::IsMenu(menu));
+    EXPECT_FALSE(platform::IsMenu(file)) << "its drop-down went with it";
+    EXPECT_EQ(hwnd->menuBar.GetMenu(), nullptr);
+    std::vector<std::uint32_t> pixels;
+    hwnd->menuBar.Render(&pixels, 800);
+    Click(5, 5);
+    Key(SDLK_f, KMOD_LALT);
+    EXPECT_TRUE(Commands(Pump()).empty());
+    EXPECT_EQ(platform::AppendMenuA(menu, MF_STRING, 1, "x"), 0);
+    EXPECT_EQ(platform::EnableMenuItem(menu, kQuit, MF_GRAYED), -1);
+    EXPECT_EQ(platform::GetMenuItemCount(file), -1);
+    EXPECT_EQ(platform::DestroyMenu(menu), 0) << "a second destroy answers 0";
+
+    // A window's menu goes with the window; destroying it later is refused.
+    HMENU other = GameMenu();
+    HWND second = testwin::MakeWindow(other);
+    platform::DestroyWindow(second);
+    EXPECT_EQ(platform::DestroyMenu(other), 0);
 }
 
 TEST_F(MenuBarTest, GreyedItemsAndSeparatorsChooseNothing)

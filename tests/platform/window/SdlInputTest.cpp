@@ -147,6 +147,46 @@ TEST_F(SdlInput, CapturedMovesLeftOfTheWindowWrapToSixteenBits)
     EXPECT_EQ(HIWORD(msgs[2].lParam), 10);
 }
 
+TEST(SdlInputMenu, AReleaseOverTheMenuBarEndsAPressTheGameSaw)
+{
+    HMENU bar = platform::CreateMenu();
+    HMENU file = platform::CreatePopupMenu();
+    platform::AppendMenuA(file, MF_STRING, 40047, "終了(&X)");
+    platform::AppendMenuA(bar, MF_POPUP, reinterpret_cast<std::uintptr_t>(file), "ﾌｧｲﾙ(&F)");
+    HWND hwnd = testwin::MakeWindow(bar);
+    const std::uint32_t id = testwin::SdlId(hwnd);
+    auto send = [id](Uint32 type, Uint8 button, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = id;
+        e.button.button = button;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        }
+        platform::TranslateSdlEvent(e);
+    };
+    const int strip = platform::kMenuBarHeight;
+    // Pressed in the picture, released over the bar before the press was
+    // handled (so before any capture).
+    send(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, strip + 100);
+    send(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, strip / 2);
+    send(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 100, strip + 100);
+    send(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 10, strip / 2);
+    send(SDL_MOUSEMOTION, 0, 100, strip + 50);
+    const auto msgs = testwin::Drain();
+    platform::DestroyWindow(hwnd);
+    std::vector<UINT> got;
+    for (const MSG& m : msgs)
+        got.push_back(m.message);
+    EXPECT_EQ(got, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEMOVE}));
+    ASSERT_EQ(msgs.size(), 5u);
+    EXPECT_EQ(msgs[4].wParam, 0u) << "no button is left down";
+}
+
 struct KeyCase {
     SDL_Keycode key;
     Uint16 mod;
