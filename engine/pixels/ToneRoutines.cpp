@@ -4,6 +4,7 @@
 // processor has it, then four with SSE2, then one; the 8888 grey four with
 // SSE2. A row of any width takes all three, with the same results.
 #include "engine/graphics/CDirectDrawSurface.h"
+#include "engine/pixels/BlendRows.h"
 #include "engine/pixels/CopyBlit.h"
 #include "engine/pixels/NoiseRandom.h"
 #include "engine/pixels/TonePixels.h"
@@ -83,12 +84,6 @@ __attribute__((target("avx2"))) int TintRow8888Avx2(std::uint8_t* d, int width, 
     }
     return x;
 }
-
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 // (B + G + R) / 3 into the three colour bytes, four pixels a step.
@@ -118,12 +113,16 @@ void TintRect(const BlitRect& r, std::uint32_t colour, std::uint32_t a)
         std::uint8_t* d = r.DstRow<T>(j);
         int i = 0;
 #if defined(__SSE2__)
+        // The blend rows' level also chooses these rows, so tests that force
+        // a level reach every path.
+        const pixelrows::SimdLevel level = pixelrows::ActiveSimdLevel();
         if constexpr (T::kBytes == 4) {
 #if defined(__x86_64__) || defined(__i386__)
-            if (HasAvx2())
+            if (level >= pixelrows::SimdLevel::Avx2)
                 i = TintRow8888Avx2(d, r.width, colour, a);
 #endif
-            i += TintRow8888(d + 4 * i, r.width - i, colour, a);
+            if (level >= pixelrows::SimdLevel::Sse2)
+                i += TintRow8888(d + 4 * i, r.width - i, colour, a);
         }
 #endif
         for (d += i * T::kBytes; i < r.width; ++i, d += T::kBytes)
@@ -149,7 +148,8 @@ void GreyRect(const BlitRect& r)
         int i = 0;
 #if defined(__SSE2__)
         if constexpr (T::kBytes == 4)
-            i = GreyRow8888(d, r.width);
+            if (pixelrows::ActiveSimdLevel() >= pixelrows::SimdLevel::Sse2)
+                i = GreyRow8888(d, r.width);
 #endif
         for (d += i * T::kBytes; i < r.width; ++i, d += T::kBytes)
             T::Store(d, pixels::GreyPixel<T>(pixels::GreyLevel<T>(T::Load(d))));

@@ -3,6 +3,7 @@
 // every format and every clip case, and the exact values of single pixels.
 #include "PictureFixture.h"
 
+#include "engine/pixels/BlendRows.h"
 #include "engine/pixels/NoiseRandom.h"
 #include "engine/util/CLogFile.h"
 
@@ -17,6 +18,21 @@ using fixture::Picture;
 using fixture::Rect;
 
 constexpr int kW = 23, kH = 11;
+
+// Runs body at every SIMD level the processor has, so the vector rows and
+// the plain loop are each held to the reference.
+template <class F>
+void ForEachSimdLevel(F&& body)
+{
+    for (auto level : {pixelrows::SimdLevel::Portable, pixelrows::SimdLevel::Sse2, pixelrows::SimdLevel::Avx2}) {
+        if (static_cast<int>(level) > static_cast<int>(pixelrows::DetectedSimdLevel()))
+            continue;
+        pixelrows::SetSimdLevel(level);
+        SCOPED_TRACE("level " + std::to_string(static_cast<int>(level)));
+        body();
+    }
+    pixelrows::SetSimdLevel(pixelrows::DetectedSimdLevel());
+}
 
 // c - floor(c * a / 255) + floor(k * a / 255) per byte, or the fields mixed
 // with weight a in place; 8888's fourth byte becomes 0.
@@ -114,20 +130,22 @@ TEST(Tone, FillRectResultsAndDirtyRectangle)
 
 TEST(Tone, ColorBlendEveryFormatAlphaAndClipCase)
 {
-    for (int code : fixture::kFormats)
-        for (int alpha : {0, 1, 128, 254, 255}) {
-            const std::uint32_t k = Colour(code, 250, 3, 140);
-            CheckRect(code, {0, 0, kW, kH},
-                      [&](CDirectDrawSurface& s) { return s.ColorBlend(static_cast<std::uint8_t>(alpha), 250, 3, 140); },
-                      0, 0, [&](std::uint32_t p, int, int) { return TintReference(code, p, k, alpha); });
-            for (const Rect& r : fixture::ClipCases(kW, kH))
-                CheckRect(code, r,
-                          [&](CDirectDrawSurface& s) {
-                              return s.ColorBlendRect(r.x, r.y, r.w, r.h, static_cast<std::uint8_t>(alpha), 250, 3,
-                                                      140);
-                          },
-                          0, code == 0 ? 0 : 1, [&](std::uint32_t p, int, int) { return TintReference(code, p, k, alpha); });
-        }
+    ForEachSimdLevel([&] {
+        for (int code : fixture::kFormats)
+            for (int alpha : {0, 1, 128, 254, 255}) {
+                const std::uint32_t k = Colour(code, 250, 3, 140);
+                CheckRect(code, {0, 0, kW, kH},
+                          [&](CDirectDrawSurface& s) { return s.ColorBlend(static_cast<std::uint8_t>(alpha), 250, 3, 140); },
+                          0, 0, [&](std::uint32_t p, int, int) { return TintReference(code, p, k, alpha); });
+                for (const Rect& r : fixture::ClipCases(kW, kH))
+                    CheckRect(code, r,
+                              [&](CDirectDrawSurface& s) {
+                                  return s.ColorBlendRect(r.x, r.y, r.w, r.h, static_cast<std::uint8_t>(alpha), 250, 3,
+                                                          140);
+                              },
+                              0, code == 0 ? 0 : 1, [&](std::uint32_t p, int, int) { return TintReference(code, p, k, alpha); });
+            }
+    });
 }
 
 TEST(Tone, ColorBlendExactValues)
@@ -170,9 +188,11 @@ TEST(Tone, NegaPosiEveryFormat)
 
 TEST(Tone, MonoToneEveryFormat)
 {
-    for (int code : {555, 565, 888, 8888})
-        CheckRect(code, {0, 0, kW, kH}, [&](CDirectDrawSurface& s) { return s.MonoTone(); }, 0, 0,
-                  [&](std::uint32_t p, int, int) { return GreyReference(code, p); });
+    ForEachSimdLevel([&] {
+        for (int code : {555, 565, 888, 8888})
+            CheckRect(code, {0, 0, kW, kH}, [&](CDirectDrawSurface& s) { return s.MonoTone(); }, 0, 0,
+                      [&](std::uint32_t p, int, int) { return GreyReference(code, p); });
+    });
     // A plain DIB stays as it is.
     CheckRect(0, {0, 0, 0, 0}, [&](CDirectDrawSurface& s) { return s.MonoTone(); }, 1, 1,
               [&](std::uint32_t p, int, int) { return p; });
