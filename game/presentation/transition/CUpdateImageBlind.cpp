@@ -3,7 +3,6 @@
 #include "engine/graphics/CAlphaPlane.h"
 #include "engine/graphics/CDirectDrawSurface.h"
 
-#include <array>
 
 CUpdateImageBlind::CUpdateImageBlind() : CUpdateBase("CUpdateImageBlind")
 {
@@ -45,10 +44,7 @@ void CUpdateImageBlind::Process()
         return;
     }
     // A pixel once set keeps its value where this level sets nothing.
-    std::array<std::uint8_t, 256> table;
-    for (int r = 0; r < 256; ++r)
-        table[r] = rulemask::BlindEdgeValue(r + static_cast<int>(level), m_edgeMode);
-    rulemask::MapBytesSticky(m_mask.data(), m_rule.Data(), m_mask.size(), table.data());
+    rulemask::BlindRow(m_mask.data(), m_rule.Data(), m_mask.size(), static_cast<int>(level), m_edgeMode);
     m_pDestination->MaskBlend(m_pOld, m_pNew, m_mask.data(), m_mask.size());
 }
 

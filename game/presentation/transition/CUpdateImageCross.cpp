@@ -3,7 +3,6 @@
 #include "engine/graphics/CAlphaPlane.h"
 #include "engine/graphics/CDirectDrawSurface.h"
 
-#include <array>
 
 CUpdateImageCross::CUpdateImageCross() : CUpdateBase("CUpdateImageCross")
 {
@@ -43,13 +42,7 @@ void CUpdateImageCross::Process()
         Finish();
         return;
     }
-    // One level for the whole frame: the formula becomes a table over the
-    // 256 rule values.
-    const bool mmx = g_bMmx != 0;
-    std::array<std::uint8_t, 256> table;
-    for (int r = 0; r < 256; ++r)
-        table[r] = rulemask::ImageCrossMask(r, static_cast<int>(level), mmx);
-    rulemask::MapBytes(m_mask.data(), m_rule.Data(), m_mask.size(), table.data());
+    rulemask::ImageCrossRow(m_mask.data(), m_rule.Data(), m_mask.size(), static_cast<int>(level), g_bMmx != 0);
     m_pDestination->MaskBlend(m_pOld, m_pNew, m_mask.data(), m_mask.size());
 }
 

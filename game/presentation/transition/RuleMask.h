@@ -24,10 +24,15 @@ std::uint8_t ImageCrossMask(int r, int level, bool mmx);
 // 236..255 a ramp 46 + 11 * (v - 236).
 std::uint8_t BlindEdgeValue(int v, int edgeMode);
 
-// mask[i] = table[rule[i]] for count bytes.
-void MapBytes(std::uint8_t* mask, const std::uint8_t* rule, std::size_t count, const std::uint8_t* table);
-// mask[i] = table[rule[i]] where that is not 0; the others stay.
-void MapBytesSticky(std::uint8_t* mask, const std::uint8_t* rule, std::size_t count, const std::uint8_t* table);
+// The rule cross-fade's mask of count rule bytes at one level. The SSE2
+// form (taken at that SIMD level, pixelrows::ActiveSimdLevel) gives the
+// portable form's bytes.
+void ImageCrossRow(std::uint8_t* mask, const std::uint8_t* rule, std::size_t count, int level, bool mmx);
+void ImageCrossRowPortable(std::uint8_t* mask, const std::uint8_t* rule, std::size_t count, int level, bool mmx);
+// The threshold's step at level 0..255: every mask byte that the level sets
+// takes BlindEdgeValue, the others stay.
+void BlindRow(std::uint8_t* mask, const std::uint8_t* rule, std::size_t count, int level, int edgeMode);
+void BlindRowPortable(std::uint8_t* mask, const std::uint8_t* rule, std::size_t count, int level, int edgeMode);
 
 // A rule picture as width x height bytes, rows not padded: the plane's own
 // bytes when it has exactly that size, else a copy cut or padded with 0.
