@@ -1,6 +1,7 @@
 #include "tools/picture/PictureRecipe.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -265,6 +266,32 @@ private:
             const long long steps = (horizontal ? n[2] : n[3]) - 1;
             canvas.Rect(n[0], n[1], n[2], n[3], [&](int x, int y) {
                 const long long step = horizontal ? x - n[0] : y - n[1];
+                const Colour m{Mix(c1.r, c2.r, step, steps), Mix(c1.g, c2.g, step, steps), Mix(c1.b, c2.b, step, steps)};
+                canvas.Put(x, y, m, Mix(v1, v2, step, steps));
+            });
+        } else if (shape == "radial") {
+            // radial CX CY R FROM TO: the first end at the centre, the second
+            // at distance R and beyond; the whole picture is painted.
+            if (!Ints(w, 1, 3, n))
+                return false;
+            if (w.Size() != 6)
+                return Fail("radial needs a centre, a radius and two ends");
+            if (n[2] <= 0)
+                return Fail("radial needs a radius above 0");
+            Colour c1, c2;
+            int v1 = 0, v2 = 0;
+            if (alpha) {
+                if (!ParseInt(w[4], v1) || !ParseInt(w[5], v2) || v1 < 0 || v2 < 0 || v1 > 255 || v2 > 255)
+                    return Fail("radial ends are alpha values 0..255");
+            } else if (!ParseColour(w[4], c1) || !ParseColour(w[5], c2)) {
+                return Fail("radial ends are colours #RRGGBB");
+            }
+            // Distances in thousandths of a pixel, so that Mix rounds once.
+            const long long steps = 1000LL * n[2];
+            canvas.Rect(0, 0, p.width, p.height, [&](int x, int y) {
+                const double dx = static_cast<double>(x) - n[0], dy = static_cast<double>(y) - n[1];
+                const long long step =
+                    std::min(steps, static_cast<long long>(std::llround(std::sqrt(dx * dx + dy * dy) * 1000)));
                 const Colour m{Mix(c1.r, c2.r, step, steps), Mix(c1.g, c2.g, step, steps), Mix(c1.b, c2.b, step, steps)};
                 canvas.Put(x, y, m, Mix(v1, v2, step, steps));
             });

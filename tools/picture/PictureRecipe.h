@@ -10,11 +10,14 @@
 //   circle CX CY R #RRGGBB     every pixel whose centre lies within R
 //   ellipse CX CY RX RY #RRGGBB
 //   frame X Y W H T #RRGGBB    the border of a rectangle, T pixels thick
+//   radial CX CY R #FROM #TO   the whole picture: FROM at the centre, TO at
+//                              distance R and beyond, rounded
 //   alpha fill V               the same shapes on the alpha plane, V 0..255
 //   alpha rect X Y W H V
 //   alpha gradient X Y W H horizontal|vertical V1 V2
 //   alpha circle CX CY R V
 //   alpha ellipse CX CY RX RY V
+//   alpha radial CX CY R V1 V2
 //
 // Shapes are cut at the picture's edges. Gradients run from the first
 // colour at the first row or column to the second at the last, rounded.

@@ -67,6 +67,25 @@ TEST(PictureRecipe, DrawsShapesAndGradients)
     EXPECT_EQ(p.alpha[3 * 10 + 4], 255);
 }
 
+TEST(PictureRecipe, RadialGradientsFromTheCentre)
+{
+    const auto r = Cook("picture 9 5\n"
+                        "radial 2 2 4 #FFFFFF #000000\n"
+                        "alpha radial 0 0 10 0 200\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    tools::Picture p = r.picture;
+    EXPECT_EQ(p.Pixel(2, 2)[0], 255);
+    EXPECT_EQ(p.Pixel(4, 2)[1], 128);  // half the radius: (255 * 2 + 2) / 4 rounded
+    EXPECT_EQ(p.Pixel(2, 0)[2], 128);
+    EXPECT_EQ(p.Pixel(6, 2)[0], 0);
+    EXPECT_EQ(p.Pixel(8, 4)[0], 0);    // beyond the radius
+    EXPECT_EQ(p.alpha[0], 0);
+    EXPECT_EQ(p.alpha[4 * 9 + 6], 144);  // distance sqrt(52) = 7.211: 200 * 0.7211
+    for (const char* bad : {"picture 4 4\nradial 1 1 0 #000000 #FFFFFF\n", "picture 4 4\nradial 1 1 2 #000000\n",
+                            "picture 4 4\nalpha radial 1 1 2 0 256\n"})
+        EXPECT_FALSE(Cook(bad).ok) << bad;
+}
+
 TEST(PictureRecipe, EllipsesFarAwayAndHugeStayExact)
 {
     // A centre far outside the picture with radii near the largest number a
