@@ -2,9 +2,10 @@
 """Transition frames against their pixman anchors from one bench_transition
 run (see TransitionBench.cpp for the command line).
 
-Each line: our median frame time, and for the cross-fades and masked
+Each line: our median frame time, and for the cross-fade and the masked
 transitions the anchor's time over ours (1.2 means ours takes 1/1.2 of
-pixman's time).
+pixman's time). The noise fade and the ripple do more than a blend (the
+noise, the block moves), so they have no anchor of their own.
 """
 import json
 import sys
@@ -13,8 +14,6 @@ SOLID = "BM_PixmanSolidOver"
 MASKED = "BM_PixmanMaskedOver"
 ANCHOR = {
     "BM_Cross": SOLID,
-    "BM_Noise": SOLID,
-    "BM_Water": SOLID,
     "BM_ImageCross": MASKED,
     "BM_ImageCrossDirection/0": MASKED,
     "BM_ImageCrossDirection/1": MASKED,
