@@ -24,10 +24,13 @@ void CEasyLeaf::SetSpread(int spread) { m_spread = std::clamp(spread, 1, 360); }
 
 void CEasyLeaf::SetAngle(int angle)
 {
-    m_angle = angle;
-    m_aim.Set(m_radians, angle);
+    // Kept as its direction in 0..359, so that the spread added to it, and
+    // the quarter turn of the spawn line, cannot overflow for any angle a
+    // save file holds.
+    m_angle = CRadianTable::Normalize(angle);
+    m_aim.Set(m_radians, m_angle);
     for (int i = 0; i < m_num; ++i)
-        m_leaves[i].angle = angle + StdRand() % m_spread;
+        m_leaves[i].angle = m_angle + StdRand() % m_spread;
 }
 
 void CEasyLeaf::SetParam(int count, int angle, double velocity, int spread, int sizeFactor, int drawFactor,

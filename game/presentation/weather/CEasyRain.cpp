@@ -18,10 +18,13 @@ void CEasyRain::SetSpread(int spread) { m_spread = std::clamp(spread, 1, 360); }
 
 void CEasyRain::SetAngle(int angle)
 {
-    m_angle = angle;
-    m_aim.Set(m_radians, angle);
+    // Kept as its direction in 0..359, so that the spread added to it, and
+    // the quarter turn of the spawn line, cannot overflow for any angle a
+    // save file holds.
+    m_angle = CRadianTable::Normalize(angle);
+    m_aim.Set(m_radians, m_angle);
     for (int i = 0; i < m_num; ++i)
-        m_drops[i].angle = angle + StdRand() % m_spread;
+        m_drops[i].angle = m_angle + StdRand() % m_spread;
 }
 
 void CEasyRain::SetParam(int count, int angle, int velocity, int spread, int strength)

@@ -11,9 +11,7 @@ CRadianTable::CRadianTable()
 void CRadianTable::Polar(int angle, double radius, double& x, double& y) const
 {
     // C++'s remainder keeps the sign of a negative angle.
-    int i = angle % 360;
-    if (i < 0)
-        i += 360;
+    const int i = Normalize(angle);
     x = std::sin(m_table[i]) * radius;
     y = std::cos(m_table[i]) * radius;
 }

@@ -14,6 +14,12 @@ public:
     // (sin a × radius, cos a × radius) for the angle a in whole degrees,
     // any sign: 0 falls straight down the screen, positive leans right.
     void Polar(int angle, double radius, double& x, double& y) const;
+    // The angle's direction in 0..359.
+    static int Normalize(int angle)
+    {
+        const int i = angle % 360;
+        return i < 0 ? i + 360 : i;
+    }
     double Get(int index) const { return m_table[static_cast<unsigned>(index) % 360]; }
 
 private:

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -227,9 +228,17 @@ TEST(WeatherSpawn, FillSpawnsOnTheLineAndReaimsOnSetAngle)
     }
     EXPECT_EQ(rain.GetDrop(300).active, 0);
     rain.SetAngle(-100);
+    EXPECT_EQ(rain.GetAngle(), 260);
     for (int i = 0; i < 300; ++i) {
-        ASSERT_GE(rain.GetDrop(i).angle, -100);
-        ASSERT_LT(rain.GetDrop(i).angle, -80);
+        ASSERT_GE(rain.GetDrop(i).angle, 260);
+        ASSERT_LT(rain.GetDrop(i).angle, 280);
+    }
+    // Any angle a save holds aims without overflow.
+    for (int a : {INT_MAX, INT_MIN, INT_MIN + 1}) {
+        rain.SetAngle(a);
+        EXPECT_EQ(rain.GetAngle(), CRadianTable::Normalize(a));
+        EXPECT_GE(rain.GetAngle(), 0);
+        EXPECT_LT(rain.GetAngle(), 360);
     }
 }
 
@@ -547,7 +556,7 @@ TEST(WeatherStartTest, OnCommandsAndTheRestartAfterALoad)
     EXPECT_EQ(snow.GetFlake(0).active, 1); // restarted at once
     EXPECT_EQ(snow.GetFlake(0).delay, 0);
     EXPECT_EQ(leaf.IsLinked(), 1);
-    EXPECT_EQ(leaf.GetAngle(), -30);
+    EXPECT_EQ(leaf.GetAngle(), 330);
     EXPECT_EQ(leaf.GetSprite(0).frameWidth, 80);
     EXPECT_EQ(leaf.GetSprite(1).frameCount, 8);
     EXPECT_EQ(leaf.GetSprite(2).frameWidth, 112);
