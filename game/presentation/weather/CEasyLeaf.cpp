@@ -106,13 +106,15 @@ void CEasyLeaf::Spawn(int i, int fill)
 
 double CEasyLeaf::WrapRotation(double r)
 {
+    // A negative rotation keeps only its whole part (so a slow backward
+    // spin snaps back to 0 each frame, as the leaves always did).
     if (r < 0)
-        r = 1024 + static_cast<int>(std::trunc(r)) % 1024;
+        r = 1024 + (r > -1e9 ? static_cast<int>(std::trunc(r)) % 1024 : std::fmod(std::trunc(r), 1024.0));
     if (r >= 1024)
         r -= 1024;
     // A spin of a turn or more per frame would leave the range.
-    if (r < 0 || r >= 1024)
-        r = std::fmod(std::fmod(r, 1024.0) + 1024.0, 1024.0);
+    if (!(r >= 0 && r < 1024))
+        r = std::isfinite(r) ? std::fmod(std::fmod(r, 1024.0) + 1024.0, 1024.0) : 0.0;
     return r;
 }
 
@@ -130,8 +132,9 @@ void CEasyLeaf::DrawLeaf(int i)
     const Sprite& s = m_sprites[l.picture];
     const int d = static_cast<int>(l.depth) * m_drawFactor / 100 + 1;
     const int zoom = 1024 * d / 100;
-    m_target->RotateBlt(static_cast<int>(l.x), static_cast<int>(l.y), &m_pictures[l.picture], l.frame * s.frameWidth,
-                        0, s.frameWidth, s.frameHeight, static_cast<int>(l.rotation), static_cast<float>(zoom));
+    m_target->RotateBlt(WeatherAim::ToPixel(l.x), WeatherAim::ToPixel(l.y), &m_pictures[l.picture],
+                        l.frame * s.frameWidth, 0, s.frameWidth, s.frameHeight, static_cast<int>(l.rotation),
+                        static_cast<float>(zoom));
     double sx = 0, sy = 0;
     m_radians.Polar(l.angle, 1.0, sx, sy);
     const double step = m_velocity + l.bonus;

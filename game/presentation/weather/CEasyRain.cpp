@@ -90,15 +90,16 @@ void CEasyRain::DrawDrop(int i)
     }
     double sx = 0, sy = 0;
     m_radians.Polar(d.angle, 1.0, sx, sy);
-    const double step = m_velocity + d.bonus;
+    const double step = static_cast<double>(m_velocity) + d.bonus;
     d.x += step * sx;
     d.y += step * sy;
     if (WeatherAim::OutOfField(d.x, d.y))
         d.active = 0;
     // Drawn also in the frame it left the field; the line clips.
     const int level = std::min(255, DropLevel(d.length, d.strength));
-    m_target->DrawLine(static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.x + 2 * d.length * sx),
-                       static_cast<int>(d.y + 2 * d.length * sy), static_cast<std::uint8_t>(level));
+    m_target->DrawLine(WeatherAim::ToPixel(d.x), WeatherAim::ToPixel(d.y),
+                       WeatherAim::ToPixel(d.x + 2 * d.length * sx), WeatherAim::ToPixel(d.y + 2 * d.length * sy),
+                       static_cast<std::uint8_t>(level));
 }
 
 void CEasyRain::DrawAll()

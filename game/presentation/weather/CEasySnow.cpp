@@ -103,7 +103,7 @@ void CEasySnow::DrawFlake(int i)
         return;
     }
     const int d = FlakeSize(f.depth, m_drawFactor);
-    m_target->StretchAddBlt(static_cast<int>(f.x) - d / 2, static_cast<int>(f.y) - d / 2, d, d,
+    m_target->StretchAddBlt(WeatherAim::ToPixel(f.x) - d / 2, WeatherAim::ToPixel(f.y) - d / 2, d, d,
                             &m_pictures[f.picture]);
     double sx = 0, sy = 0;
     m_radians.Polar(f.angle, 1.0, sx, sy);

@@ -27,6 +27,17 @@ struct WeatherAim {
         x = 400.0 + originX + k * lineX;
         y = 300.0 + originY + k * lineY;
     }
+    // A coordinate truncated to a pixel. A velocity from a save file can
+    // throw a particle arbitrarily far in one frame; such a one is drawn
+    // (and clipped) far outside, never converted out of range.
+    static int ToPixel(double v)
+    {
+        if (!(v > -1e8))
+            return -100000000;
+        if (v > 1e8)
+            return 100000000;
+        return static_cast<int>(v);
+    }
     // True when a particle has left the field around the screen.
     static bool OutOfField(double x, double y) { return x < -800 || y < -800 || x > 1600 || y > 1400; }
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/util/StdRandom.h"
+#include "game/presentation/weather/WeatherAim.h"
 
 inline double RandomWeatherDepth()
 {
@@ -18,6 +19,6 @@ inline double RandomWeatherDepth()
 // than about 6 × z below the ground line.
 inline bool BelowWeatherGround(double y, double depth, int groundY)
 {
-    const int g = static_cast<int>(y) - groundY;
+    const int g = WeatherAim::ToPixel(y) - groundY;
     return g > 0 && g * 50 / (600 - groundY) > depth;
 }

@@ -489,6 +489,35 @@ TEST(WeatherFrames, NoPictureOrTargetDrawsAndMovesNothing)
     EXPECT_EQ(rain.GetDrop(0).x, rx);
 }
 
+TEST(WeatherFrames, ExtremeSettingsFromASaveStayInRange)
+{
+    TestHost host;
+    CDirectDrawSurface target;
+    MakeSurface(target, 64, 64, platform::kPixelFormat8888, 0, 0, 0);
+    CEasyRain rain;
+    CEasySnow snow;
+    CEasyLeaf leaf;
+    MakeSurface(*snow.GetPicture(0), 8, 8, platform::kPixelFormat8888, 50, 50, 50);
+    MakeSurface(*leaf.GetPicture(0), 8, 8, platform::kPixelFormat8888, 50, 50, 50);
+    for (int velocity : {INT_MAX, INT_MIN, -5}) {
+        rain.SetParam(50, INT_MIN, velocity, 360, 100);
+        snow.SetParam(50, INT_MAX, 1e300 * velocity, 360, 100, 100, 100.0);
+        leaf.SetParam(50, INT_MAX, -1e300 * velocity, 360, 100, 100, 100.0, 1e12);
+        rain.Start(&target, kWeatherPriority, 1, 1);
+        snow.Start(&target, kWeatherPriority, 1, 1);
+        leaf.Start(&target, kWeatherPriority, 1, 1);
+        for (int f = 0; f < 5; ++f) {
+            rain.Process();
+            snow.Process();
+            leaf.Process();
+        }
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_GE(leaf.GetLeaf(i).rotation, 0);
+            ASSERT_LT(leaf.GetLeaf(i).rotation, 1024);
+        }
+    }
+}
+
 TEST(WeatherFrames, FrameCountZeroIsKeptAsOne)
 {
     TestHost host;
