@@ -30,12 +30,15 @@ struct WeatherAim {
     // A coordinate truncated to a pixel. A velocity from a save file can
     // throw a particle arbitrarily far in one frame; such a one is drawn
     // (and clipped) far outside, never converted out of range.
+    // The bound leaves the pixel routines' clipping products (and the
+    // ground test's) well inside 32 bits.
+    static constexpr int kPixelBound = 30000;
     static int ToPixel(double v)
     {
-        if (!(v > -1e8))
-            return -100000000;
-        if (v > 1e8)
-            return 100000000;
+        if (!(v > -kPixelBound))
+            return -kPixelBound;
+        if (v > kPixelBound)
+            return kPixelBound;
         return static_cast<int>(v);
     }
     // True when a particle has left the field around the screen.
