@@ -3,6 +3,7 @@
 #include "platform/file/FilePath.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +86,44 @@ bool GetFileStatus(std::string_view cp932Path, FileStatus& status)
     status.size = static_cast<std::uint64_t>(st.st_size);
     status.modifyTime = st.st_mtime;
     return true;
+}
+
+bool ReplaceFileContents(const std::string& hostPath, const void* bytes, std::size_t size)
+{
+    if (hostPath.empty())
+        return false;
+    const std::string temp = hostPath + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const auto* in = static_cast<const unsigned char*>(bytes);
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < size) {
+        const ssize_t n = ::write(fd, in + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), hostPath.c_str()) != 0) {
+        const int error = errno;
+        std::remove(temp.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+bool WriteWholeFile(std::string_view cp932Path, const void* bytes, std::size_t size)
+{
+    const auto host = FindHostPath(cp932Path);
+    return host && ReplaceFileContents(*host, bytes, size);
 }
 
 } // namespace platform

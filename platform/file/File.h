@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -44,5 +45,13 @@ struct FileStatus {
     std::time_t modifyTime = 0;
 };
 bool GetFileStatus(std::string_view cp932Path, FileStatus& status);
+
+// Writes size bytes as the whole new content of the file at hostPath (a
+// path on this disk): into a temporary file in the same folder, synced,
+// then renamed over the old one, so a failed write leaves the old file as
+// it was. False on any failure, with the temporary file removed.
+bool ReplaceFileContents(const std::string& hostPath, const void* bytes, std::size_t size);
+// The same for a game path (CP932, '\\' separators).
+bool WriteWholeFile(std::string_view cp932Path, const void* bytes, std::size_t size);
 
 } // namespace platform

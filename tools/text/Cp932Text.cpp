@@ -1,5 +1,6 @@
 #include "tools/text/Cp932Text.h"
 
+#include "game/runtime/data/LibFile.h"
 #include "platform/text/ShiftJis.h"
 
 namespace tools {
@@ -42,11 +43,7 @@ std::optional<std::string> Utf8ToCp932Text(std::string_view utf8, std::string* e
 std::vector<std::uint8_t> ScrambleLib(std::string_view text, std::string_view key)
 {
     std::vector<std::uint8_t> out(text.begin(), text.end());
-    if (key.empty())
-        return out;
-    const auto k = static_cast<std::uint8_t>(key[0]);
-    for (auto& b : out)
-        b = static_cast<std::uint8_t>(b + k);
+    ::ScrambleLib(out.data(), out.size(), key);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "game/runtime/files/CFileAccess.h"
 #include "game/runtime/log/CErrorLog.h"
 #include "game/runtime/script/ArchiveFileReader.h"
+#include "platform/file/File.h"
 #include "platform/file/FilePath.h"
 #include "platform/text/ShiftJis.h"
 
@@ -13,8 +14,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -246,30 +245,8 @@ int CReadState::Save(const std::string& path) const
         return 1;
     }
     const std::vector<unsigned char> bytes = SaveBytes();
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        EngineLog().Printf("CReadState::Save %s cannot be created: %s", temp.c_str(), std::strerror(errno));
-        return 1;
-    }
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!platform::ReplaceFileContents(path, bytes.data(), bytes.size()))
         EngineLog().Printf("CReadState::Save %s cannot be written: %s", path.c_str(), std::strerror(errno));
-        std::remove(temp.c_str());
-    }
     return 1;
 }
 

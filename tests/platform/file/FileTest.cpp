@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -91,6 +92,39 @@ TEST_F(FileTest, FileStatus)
     EXPECT_NE(st.modifyTime, 0);
     EXPECT_FALSE(platform::GetFileStatus(m_dir + "\\b.arc", st));
     EXPECT_EQ(st.modifyTime, 0);
+}
+
+} // namespace
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(FileTest, ReplaceFileContentsSwapsTheWholeFile)
+{
+    const std::string path = m_dir + "/option.dat";
+    Touch("option.dat", "old contents, longer than the new");
+    ASSERT_TRUE(platform::ReplaceFileContents(path, "new", 3));
+    EXPECT_EQ(ReadAll(path), "new");
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    ASSERT_TRUE(platform::WriteWholeFile(m_dir + "\\fresh.dat", "", 0)) << "an empty file through a game path";
+    EXPECT_TRUE(fs::exists(m_dir + "/fresh.dat"));
+}
+
+TEST_F(FileTest, AFailedReplaceLeavesTheOldFile)
+{
+    const std::string path = m_dir + "/save.dat";
+    Touch("save.dat", "precious");
+    // The temporary file cannot be made where a folder of its name stands.
+    fs::create_directory(path + ".tmp");
+    EXPECT_FALSE(platform::ReplaceFileContents(path, "lost", 4));
+    EXPECT_EQ(ReadAll(path), "precious");
+    EXPECT_FALSE(platform::ReplaceFileContents(m_dir + "/no/such/folder/x.dat", "x", 1));
+    EXPECT_FALSE(platform::ReplaceFileContents("", "x", 1));
 }
 
 } // namespace
