@@ -223,14 +223,17 @@ int Extract(const Options& o, std::ostream& out, std::ostream& err)
             status = 1;
             continue;
         }
+        // An entry of size 0 whose stored size is not 0 is present: it
+        // comes out as an empty file.
         std::uint32_t size = 0;
         std::vector<std::uint8_t> bytes;
-        if (arc.GetFileSize(e->name, size)) {
+        bool read = arc.GetFileSize(e->name, size) != 0;
+        if (read) {
+            bytes.resize(std::max<std::size_t>(size, 1));
+            read = arc.Read(e->name, bytes.data(), size) != 0;
             bytes.resize(size);
-            if (!arc.Read(e->name, bytes.data(), bytes.size()))
-                size = 0;
         }
-        if (size == 0) {
+        if (!read) {
             err << "arc: cannot read " << sjis::ToUtf8Lossy(e->name) << "\n";
             status = 1;
             continue;

@@ -44,8 +44,10 @@ std::optional<std::vector<std::uint8_t>> BuildArchive(const std::vector<ArcEntry
 
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ArcEntry& e = entries[i];
-        if (e.name.empty() || e.name.size() > kNameSize) {
-            SetError(error, "name must be 1-32 bytes: " + e.name);
+        // The name field ends with its NUL, so a name fills at most 31 bytes.
+        const std::size_t longest = options.unterminatedNames ? kNameSize : kNameSize - 1;
+        if (e.name.empty() || e.name.size() > longest) {
+            SetError(error, "name must be 1-" + std::to_string(longest) + " bytes: " + e.name);
             return std::nullopt;
         }
         std::vector<std::uint8_t> stored;

@@ -15,7 +15,7 @@ struct ArcEntry {
     ArcEntry() = default;
     ArcEntry(std::string n, std::vector<std::uint8_t> d) : name(std::move(n)), data(std::move(d)) {}
 
-    std::string name; // CP932, at most 32 bytes (32 leaves no terminator)
+    std::string name; // CP932, at most 31 bytes (the field ends with its NUL)
     std::vector<std::uint8_t> data;
 
     // Knobs for damaged archives in tests: bytes stored in place of the
@@ -35,6 +35,9 @@ struct ArcOptions {
     LzssMode mode = LzssMode::Best;
     // Written as the entry count in place of the real one (tests).
     std::optional<std::uint32_t> count;
+    // Lets a name fill all 32 bytes of its field with no terminator, as a
+    // damaged archive may (tests).
+    bool unterminatedNames = false;
 };
 
 // The archive's bytes; std::nullopt with error set when an entry cannot be
