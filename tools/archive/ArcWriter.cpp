@@ -1,7 +1,10 @@
 #include "tools/archive/ArcWriter.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tools {
@@ -95,6 +98,41 @@ bool WriteFileBytes(const std::string& hostPath, const std::vector<std::uint8_t>
         SetError(error, "cannot write " + hostPath);
         return false;
     }
+    return true;
+}
+
+bool ReadFileBytes(const std::string& hostPath, std::vector<std::uint8_t>& bytes, std::string* error)
+{
+    bytes.clear();
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetError(error, "cannot read " + hostPath + ": " + std::strerror(errno));
+        return false;
+    }
+    struct stat st{};
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        SetError(error, "cannot read " + hostPath + ": " + (known && S_ISDIR(st.st_mode) ? "it is a folder" : "not a file"));
+        return false;
+    }
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            bytes.clear();
+            SetError(error, "cannot read " + hostPath + ": " + std::strerror(e));
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    ::close(fd);
     return true;
 }
 

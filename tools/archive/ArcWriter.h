@@ -49,6 +49,10 @@ std::optional<std::vector<std::uint8_t>> BuildArchive(const std::vector<ArcEntry
 // Subtracts key byte i mod length from byte i (the reader adds it back).
 void ScrambleIndex(std::vector<std::uint8_t>& index, const std::string& key);
 
+// Reads a whole regular file (UTF-8 host path); a folder or an unreadable
+// file is an error, never an exception.
+bool ReadFileBytes(const std::string& hostPath, std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
+
 // Writes bytes to a file (UTF-8 host path) through a temporary file.
 bool WriteFileBytes(const std::string& hostPath, const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +177,38 @@ TEST_F(ArcCommandTest, NamesMustLeaveRoomForTheirTerminator)
     const std::string japanese = reinterpret_cast<const char*>(u8"あいうえおかきくけこさしすせそ.");
     WriteHost(fs::path(m_dir) / "jp" / japanese, Bytes{'j'});
     EXPECT_EQ(Run({"pack", m_dir + "/jp.arc", m_dir + "/jp"}), 0) << m_err;
+}
+
+TEST_F(ArcCommandTest, BadInputsAreOneMessageAndAFailure)
+{
+    WriteHost(fs::path(m_dir) / "a.txt", Bytes{'a'});
+    fs::create_directories(fs::path(m_dir) / "folder" / "inner");
+    fs::create_directories(fs::path(m_dir) / "empty");
+    std::ofstream(m_dir + "/folder-list") << m_dir << "/a.txt\n" << m_dir << "/folder\n";
+    std::ofstream(m_dir + "/missing-list") << m_dir << "/gone.txt\n";
+    std::ofstream(m_dir + "/empty-list") << "\n";
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"pack", m_dir + "/out.arc", "@" + m_dir + "/folder"}, "it is a folder"},
+        {{"pack", m_dir + "/out.arc", "@" + m_dir + "/folder-list"}, "not a file"},
+        {{"pack", m_dir + "/out.arc", "@" + m_dir + "/missing-list"}, "not a file"},
+        {{"pack", m_dir + "/out.arc", "@" + m_dir + "/none"}, "cannot read"},
+        {{"pack", m_dir + "/out.arc", "@" + m_dir + "/empty-list"}, "nothing to pack"},
+        {{"pack", m_dir + "/out.arc", m_dir + "/empty"}, "nothing to pack"},
+        {{"pack", m_dir + "/folder", m_dir + "/a.txt"}, "cannot write"},
+        {{"list", m_dir + "/folder"}, "cannot open"},
+        {{"extract", m_dir + "/folder", m_dir + "/x"}, "cannot open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(Run(c.args), 1);
+        EXPECT_NE(m_err.find(c.message), std::string::npos) << m_err;
+        EXPECT_EQ(std::count(m_err.begin(), m_err.end(), '\n'), 1) << m_err;
+        EXPECT_FALSE(fs::exists(m_dir + "/out.arc"));
+    }
 }
 
 } // namespace
