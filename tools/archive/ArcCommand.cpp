@@ -208,6 +208,10 @@ int Extract(const Options& o, std::ostream& out, std::ostream& err)
     }
     std::error_code ec;
     fs::create_directories(o.rest[1], ec);
+    if (!fs::is_directory(o.rest[1], ec)) {
+        err << "arc: cannot make the folder " << o.rest[1] << "\n";
+        return 1;
+    }
 
     int status = 0;
     // A name asked for but not in the archive is an error, not a quiet

@@ -201,7 +201,9 @@ TEST_F(ArcCommandTest, BadInputsAreOneMessageAndAFailure)
         {{"pack", m_dir + "/folder", m_dir + "/a.txt"}, "cannot write"},
         {{"list", m_dir + "/folder"}, "cannot open"},
         {{"extract", m_dir + "/folder", m_dir + "/x"}, "cannot open"},
+        {{"extract", m_dir + "/good.arc", m_dir + "/a.txt"}, "cannot make the folder"},
     };
+    ASSERT_EQ(Run({"pack", m_dir + "/good.arc", m_dir + "/a.txt", m_dir + "/folder-list"}), 0) << m_err;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
         EXPECT_EQ(Run(c.args), 1);
