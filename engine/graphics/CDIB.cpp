@@ -80,6 +80,18 @@ const char* CheckBmp(const std::uint8_t* data, std::size_t size, BmpLayout& out)
         return "information header too small";
     if (compression != 0 && !(compression == 3 && out.bitCount == 32))
         return "compressed";
+    if (compression == 3) {
+        // Bit fields: the rows are copied as B, G, R, A bytes, so any other
+        // layout would load with its channels swapped. The red, green and
+        // blue masks follow a 40-byte header or lie inside a longer one;
+        // headers of 56 bytes or more also hold the alpha mask.
+        const bool withAlpha = infoSize >= 56;
+        if (size < (withAlpha ? 70u : 66u))
+            return "bit-field masks reach past the end";
+        if (U32(data + 54) != 0x00FF0000 || U32(data + 58) != 0x0000FF00 || U32(data + 62) != 0x000000FF ||
+            (withAlpha && U32(data + 66) != 0xFF000000))
+            return "bit-field masks other than 8-bit B, G, R, A";
+    }
     if (out.height < 0)
         return "rows stored top-down";
     if (out.width <= 0 || out.height <= 0 || out.width > kMaxSide || out.height > kMaxSide)

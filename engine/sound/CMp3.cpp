@@ -142,6 +142,12 @@ int CMp3::StartRing()
     m_srcPosition = 0;
     m_draining = false;
     Refill(0);
+    // A source that decodes to nothing at all would only ever give silence
+    // and a refill that works for nothing.
+    if (m_valid == 0 && m_srcLength != 0) {
+        EngineLog().Printf("CMp3::Open the first %u bytes give no sound: refused", static_cast<unsigned>(m_srcPosition));
+        return 1;
+    }
     return 0;
 }
 
@@ -184,9 +190,15 @@ int CMp3::Refill(int loop)
         if (!m_converter.NeedsInput())
             continue;
         m_draining = false;
+        // Nothing after a change of rate can be decoded: the source ends
+        // there, and the rest is never fed.
+        const bool cut = m_converter.HasRateChanged();
+        if (cut)
+            EngineLog().Printf("CMp3::Refill the sample rate changes near byte %u: the rest is left out",
+                               static_cast<unsigned>(m_srcPosition));
         // A short take, an empty one included, is the end of the source,
         // whatever its conversion produced.
-        if (m_lastTake < m_blockSize) {
+        if (cut || m_lastTake < m_blockSize) {
             EngineLog().Printf("Mp3Fileの終端に来てるもよう");
             if (loop != 0) {
                 m_srcPosition = 0;
@@ -194,8 +206,11 @@ int CMp3::Refill(int loop)
             }
             return 0;
         }
-        if (produced == 0)
+        if (produced == 0) {
+            EngineLog().Printf("CMp3::Refill bytes %u-%u give no sound", static_cast<unsigned>(m_srcPosition - m_lastTake),
+                               static_cast<unsigned>(m_srcPosition));
             return 3;
+        }
     }
 }
 

@@ -39,6 +39,9 @@ public:
     DWORD Drain(BYTE* out, DWORD room);
     // The last Drain stopped because the input ran out, not the room.
     bool NeedsInput() const { return m_needsInput; }
+    // The MPEG stream met a frame at another rate: it yields nothing more
+    // until Reset.
+    bool HasRateChanged() const { return m_kind == Kind::Mpeg && m_mpeg.HasRateChanged(); }
 
     // Decodes size bytes whole into pcm (appended).
     void ConvertAll(const BYTE* data, DWORD size, std::vector<BYTE>& pcm);

@@ -113,8 +113,9 @@ void CSoundManager::AddStream(CSoundBuffer* buffer)
 int CSoundManager::RemoveStream(CSoundBuffer* buffer)
 {
     SoundState& s = State();
-    if (!s.initialized)
-        return 0;
+    // The list outlives every manager: a buffer made before the last
+    // manager went must still leave it, or the exit would stop a buffer
+    // that is gone.
     CCriticalSectionLock lock(s.lock);
     const auto it = std::find(s.streams.begin(), s.streams.end(), buffer);
     if (it == s.streams.end())

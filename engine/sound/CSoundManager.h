@@ -27,7 +27,10 @@ public:
     HRESULT Init(HWND window);
     HRESULT SetPrimaryFormat(WORD channels, DWORD samplesPerSec, WORD bitsPerSample);
     int CreateBuffer(CSoundBuffer* buffer, const BYTE* data, DWORD size, DWORD flags);
+    // Appends; nothing before initialisation.
     static void AddStream(CSoundBuffer* buffer);
+    // 1 when the buffer was listed. It leaves the list even after every
+    // manager is gone, since buffers may outlive them.
     static int RemoveStream(CSoundBuffer* buffer);
     static void RestoreAll();
     LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -1,5 +1,7 @@
 #include "platform/codec/Mpg123Stream.h"
 
+#include <cstddef>
+
 #include <mpg123.h>
 
 namespace platform {
@@ -41,15 +43,31 @@ bool Mpg123Stream::Setup()
     if (m_handle == nullptr)
         return false;
     mpg123_param(m_handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
-    // The ring and the device buffer are sized before the first byte is
-    // decoded: the output format must never change after that.
-    if (mpg123_format_none(m_handle) != MPG123_OK ||
-        mpg123_format(m_handle, m_rate, m_channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_SIGNED_16) !=
-            MPG123_OK)
+    // No resampling: its set-up walks every frame an info frame claims, up
+    // to four billion, inside one read. The decoder hands out each frame at
+    // its own rate instead, and Read ends the stream at a frame whose rate
+    // is not the pinned one.
+    mpg123_param(m_handle, MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE, 0.0);
+    if (mpg123_format_none(m_handle) != MPG123_OK)
+        return false;
+    const long* rates = nullptr;
+    std::size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    bool pinned = false;
+    for (std::size_t i = 0; i < rateCount; ++i) {
+        // Channels stay pinned: a stream that switches between mono and
+        // stereo is remixed, which costs nothing up front.
+        if (mpg123_format(m_handle, rates[i], m_channels == 1 ? MPG123_MONO : MPG123_STEREO,
+                          MPG123_ENC_SIGNED_16) != MPG123_OK)
+            return false;
+        pinned = pinned || rates[i] == m_rate;
+    }
+    if (!pinned)
         return false;
     if (mpg123_open_feed(m_handle) != MPG123_OK)
         return false;
     m_needsInput = true;
+    m_rateChanged = false;
     return true;
 }
 
@@ -61,6 +79,7 @@ void Mpg123Stream::Close()
         m_handle = nullptr;
     }
     m_needsInput = true;
+    m_rateChanged = false;
 }
 
 bool Mpg123Stream::Restart()
@@ -68,6 +87,7 @@ bool Mpg123Stream::Restart()
     if (m_handle == nullptr)
         return false;
     m_needsInput = true;
+    m_rateChanged = false;
     return mpg123_open_feed(m_handle) == MPG123_OK;
 }
 
@@ -77,6 +97,9 @@ bool Mpg123Stream::Feed(const unsigned char* data, std::size_t size)
         return false;
     if (size == 0)
         return true;
+    // Nothing after a change of rate is decoded: keep nothing of it.
+    if (m_rateChanged)
+        return true;
     m_needsInput = false;
     return mpg123_feed(m_handle, data, size) == MPG123_OK;
 }
@@ -84,7 +107,7 @@ bool Mpg123Stream::Feed(const unsigned char* data, std::size_t size)
 std::size_t Mpg123Stream::Read(unsigned char* out, std::size_t room)
 {
     std::size_t done = 0;
-    if (m_handle == nullptr) {
+    if (m_handle == nullptr || m_rateChanged) {
         m_needsInput = true;
         return 0;
     }
@@ -93,6 +116,17 @@ std::size_t Mpg123Stream::Read(unsigned char* out, std::size_t room)
         std::size_t got = 0;
         const int r = mpg123_read(m_handle, out + done, room - done, &got);
         done += got;
+        if (r == MPG123_NEW_FORMAT) {
+            // Announced before the first sample in the new format.
+            long rate = 0;
+            int channels = 0;
+            int encoding = 0;
+            if (mpg123_getformat(m_handle, &rate, &channels, &encoding) != MPG123_OK || rate != m_rate) {
+                m_rateChanged = true;
+                m_needsInput = true;
+                break;
+            }
+        }
         if (r == MPG123_OK || r == MPG123_NEW_FORMAT) {
             if (got == 0 && ++idle >= kMaxIdleReads) {
                 m_needsInput = true;

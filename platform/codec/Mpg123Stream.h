@@ -1,8 +1,9 @@
 // An MPEG audio decoder fed with bytes as they come (libmpg123's feeder
 // mode), whose output is pinned to one 16-bit PCM format before the first
-// byte: a stream that changes rate or channels midway is resampled or
-// remixed by the decoder instead of changing the format handed out. Gapless
-// trimming follows the encoder's info frame when there is one.
+// byte: a stream that changes channels midway is remixed by the decoder,
+// and one that changes rate ends at the first frame of the new rate (the
+// format handed out never changes). Gapless trimming follows the
+// encoder's info frame when there is one.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,9 @@ public:
     // Decoded bytes, at most room; stops early when the decoder needs input.
     std::size_t Read(unsigned char* out, std::size_t room);
     bool NeedsInput() const { return m_needsInput; }
+    // A frame at another rate than the pinned one came: nothing more is
+    // decoded until Restart.
+    bool HasRateChanged() const { return m_rateChanged; }
 
 private:
     bool Setup();
@@ -36,6 +40,7 @@ private:
     long m_rate = 0;
     int m_channels = 0;
     bool m_needsInput = true;
+    bool m_rateChanged = false;
 };
 
 } // namespace platform

@@ -57,6 +57,30 @@ bool ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) 
     return true;
 }
 
+bool AppendToFile(std::string_view cp932Path, const void* bytes, std::size_t size)
+{
+    const auto host = FindHostPath(cp932Path);
+    if (!host || host->empty())
+        return false;
+    const int fd = ::open(host->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    bool ok = true;
+    while (size > 0) {
+        const ssize_t n = ::write(fd, at, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        at += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 && ok;
+}
+
 bool CreateFolder(std::string_view cp932Path)
 {
     auto host = FindHostPath(cp932Path);

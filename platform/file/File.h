@@ -33,6 +33,10 @@ private:
     std::uint64_t m_size = 0;
 };
 
+// Appends bytes to the end of a file, creating it when missing; false when
+// it cannot be opened or written whole.
+bool AppendToFile(std::string_view cp932Path, const void* bytes, std::size_t size);
+
 // Creates a folder; an existing folder is no error.
 bool CreateFolder(std::string_view cp932Path);
 

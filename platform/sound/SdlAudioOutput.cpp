@@ -1,13 +1,20 @@
 #include "platform/sound/SdlAudioOutput.h"
 
+#include <cstdio>
+
 #include <SDL.h>
+
+#include "platform/sound/AlsaMessages.h"
 
 namespace platform {
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::shared_ptr<SoundMixer> mixer)
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "platform: no sound (%s); running silent\n", SDL_GetError());
         return nullptr;
+    }
+    RouteAlsaMessagesToDebugOutput();
     std::unique_ptr<SdlAudioOutput> output(new SdlAudioOutput(std::move(mixer), 0));
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(output->m_mixer->GetRate());
@@ -19,6 +26,7 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(std::shared_ptr<SoundMixer>
     SDL_AudioSpec have{};
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
+        std::fprintf(stderr, "platform: no sound device (%s); running silent\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

@@ -174,18 +174,36 @@ void MenuBar::Close()
     ++m_state;
 }
 
+void MenuBar::OpenFromKeyboard(int index)
+{
+    Open(index);
+    // As desktop menus do, so that Enter chooses at once. The owner's
+    // WM_INITMENUPOPUP has run by now and settled what is enabled.
+    HMENU popup = GetSubMenu(Live(), m_open);
+    if (!popup)
+        return;
+    for (std::size_t i = 0; i < popup->items.size(); ++i) {
+        const MenuItem& item = popup->items[i];
+        if (!item.IsSeparator() && item.IsEnabled()) {
+            m_hot = static_cast<int>(i);
+            ++m_state;
+            return;
+        }
+    }
+}
+
 bool MenuBar::OpenByMnemonic(char mnemonic)
 {
     if (!Live() || Live()->items.empty())
         return false;
     if (mnemonic == 0) {
-        Open(0);
+        OpenFromKeyboard(0);
         return true;
     }
     const char want = (mnemonic >= 'a' && mnemonic <= 'z') ? static_cast<char>(mnemonic - 'a' + 'A') : mnemonic;
     for (std::size_t i = 0; i < Live()->items.size(); ++i) {
         if (MenuMnemonic(Live()->items[i].text) == want) {
-            Open(static_cast<int>(i));
+            OpenFromKeyboard(static_cast<int>(i));
             return true;
         }
     }
@@ -283,10 +301,10 @@ MenuBar::Result MenuBar::Key(UINT vk)
         Close();
         return {true, 0};
     case VK_LEFT:
-        Open((m_open + titles - 1) % titles);
+        OpenFromKeyboard((m_open + titles - 1) % titles);
         return {true, 0};
     case VK_RIGHT:
-        Open((m_open + 1) % titles);
+        OpenFromKeyboard((m_open + 1) % titles);
         return {true, 0};
     case VK_UP:
         MoveHot(-1);

@@ -41,7 +41,8 @@ public:
     Result Key(UINT vk);
 
     // Opens the popup whose title has the mnemonic (Alt+letter); 0 opens
-    // the first. Answers false when no title matches.
+    // the first (F10). Its first enabled item is selected. Answers false
+    // when no title matches.
     bool OpenByMnemonic(char mnemonic);
     void Close();
 
@@ -65,6 +66,8 @@ public:
 
 private:
     void Open(int index);
+    // Open, then select the first enabled item.
+    void OpenFromKeyboard(int index);
     void MoveHot(int step);
     void Layout() const;
     int ItemTop(int item) const;

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 
 namespace tools {
 
@@ -50,28 +50,29 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream
     return true;
 }
 
-bool ReadHostFile(const fs::path& path, std::vector<std::uint8_t>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 bool CollectInputs(const std::string& input, std::vector<fs::path>& files, std::ostream& err)
 {
     if (!input.empty() && input[0] == '@') {
-        std::ifstream list(input.substr(1));
-        if (!list) {
-            err << "arc: cannot read list " << input.substr(1) << "\n";
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!ReadFileBytes(input.substr(1), bytes, &error)) {
+            err << "arc: list: " << error << "\n";
             return false;
         }
+        std::istringstream list(std::string(bytes.begin(), bytes.end()));
         for (std::string line; std::getline(list, line);) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            if (!line.empty())
-                files.emplace_back(line);
+            if (line.empty())
+                continue;
+            // A list names files; a folder in it is a mistake, not a
+            // wish for the folder's files.
+            std::error_code ec;
+            if (!fs::is_regular_file(line, ec)) {
+                err << "arc: " << input.substr(1) << ": not a file: " << line << "\n";
+                return false;
+            }
+            files.emplace_back(line);
         }
         return true;
     }
@@ -104,6 +105,10 @@ int Pack(const Options& o, std::ostream& out, std::ostream& err)
         if (!CollectInputs(o.rest[i], files, err))
             return 1;
 
+    if (files.empty()) {
+        err << "arc: nothing to pack\n";
+        return 1;
+    }
     std::vector<ArcEntry> entries;
     for (const fs::path& file : files) {
         const std::string utf8Name = file.filename().string();
@@ -114,8 +119,9 @@ int Pack(const Options& o, std::ostream& out, std::ostream& err)
         }
         ArcEntry e;
         e.name = *name;
-        if (!ReadHostFile(file, e.data)) {
-            err << "arc: cannot read " << file.string() << "\n";
+        std::string error;
+        if (!ReadFileBytes(file.string(), e.data, &error)) {
+            err << "arc: " << error << "\n";
             return 1;
         }
         entries.push_back(std::move(e));
@@ -142,13 +148,17 @@ int Pack(const Options& o, std::ostream& out, std::ostream& err)
 // line here.
 bool OpenArchive(CArchive& arc, const Options& o, std::ostream& err)
 {
+    std::string box;
     platform::ScopedMessageBoxSink sink([&](const std::string&, const std::string& text) {
-        err << "arc: " << sjis::ToUtf8Lossy(text);
+        box = sjis::ToUtf8Lossy(text);
+        while (!box.empty() && (box.back() == '\n' || box.back() == '\r'))
+            box.pop_back();
     });
     arc.SetKey(o.key);
     const auto path = sjis::FromUtf8(o.rest[0]);
     if (!path || !arc.Open(*path)) {
-        err << "arc: cannot open " << o.rest[0] << "\n";
+        // One line: the reader's own words when it had some.
+        err << "arc: cannot open " << o.rest[0] << (box.empty() ? "" : " (" + box + ")") << "\n";
         return false;
     }
     return true;
@@ -198,6 +208,10 @@ int Extract(const Options& o, std::ostream& out, std::ostream& err)
     }
     std::error_code ec;
     fs::create_directories(o.rest[1], ec);
+    if (!fs::is_directory(o.rest[1], ec)) {
+        err << "arc: cannot make the folder " << o.rest[1] << "\n";
+        return 1;
+    }
 
     int status = 0;
     // A name asked for but not in the archive is an error, not a quiet
@@ -223,14 +237,17 @@ int Extract(const Options& o, std::ostream& out, std::ostream& err)
             status = 1;
             continue;
         }
+        // An entry of size 0 whose stored size is not 0 is present: it
+        // comes out as an empty file.
         std::uint32_t size = 0;
         std::vector<std::uint8_t> bytes;
-        if (arc.GetFileSize(e->name, size)) {
+        bool read = arc.GetFileSize(e->name, size) != 0;
+        if (read) {
+            bytes.resize(std::max<std::size_t>(size, 1));
+            read = arc.Read(e->name, bytes.data(), size) != 0;
             bytes.resize(size);
-            if (!arc.Read(e->name, bytes.data(), bytes.size()))
-                size = 0;
         }
-        if (size == 0) {
+        if (!read) {
             err << "arc: cannot read " << sjis::ToUtf8Lossy(e->name) << "\n";
             status = 1;
             continue;

@@ -1,7 +1,10 @@
 #include "tools/archive/ArcWriter.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tools {
@@ -44,8 +47,10 @@ std::optional<std::vector<std::uint8_t>> BuildArchive(const std::vector<ArcEntry
 
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ArcEntry& e = entries[i];
-        if (e.name.empty() || e.name.size() > kNameSize) {
-            SetError(error, "name must be 1-32 bytes: " + e.name);
+        // The name field ends with its NUL, so a name fills at most 31 bytes.
+        const std::size_t longest = options.unterminatedNames ? kNameSize : kNameSize - 1;
+        if (e.name.empty() || e.name.size() > longest) {
+            SetError(error, "name must be 1-" + std::to_string(longest) + " bytes: " + e.name);
             return std::nullopt;
         }
         std::vector<std::uint8_t> stored;
@@ -93,6 +98,41 @@ bool WriteFileBytes(const std::string& hostPath, const std::vector<std::uint8_t>
         SetError(error, "cannot write " + hostPath);
         return false;
     }
+    return true;
+}
+
+bool ReadFileBytes(const std::string& hostPath, std::vector<std::uint8_t>& bytes, std::string* error)
+{
+    bytes.clear();
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetError(error, "cannot read " + hostPath + ": " + std::strerror(errno));
+        return false;
+    }
+    struct stat st{};
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        SetError(error, "cannot read " + hostPath + ": " + (known && S_ISDIR(st.st_mode) ? "it is a folder" : "not a file"));
+        return false;
+    }
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            bytes.clear();
+            SetError(error, "cannot read " + hostPath + ": " + std::strerror(e));
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    ::close(fd);
     return true;
 }
 

@@ -15,7 +15,7 @@ struct ArcEntry {
     ArcEntry() = default;
     ArcEntry(std::string n, std::vector<std::uint8_t> d) : name(std::move(n)), data(std::move(d)) {}
 
-    std::string name; // CP932, at most 32 bytes (32 leaves no terminator)
+    std::string name; // CP932, at most 31 bytes (the field ends with its NUL)
     std::vector<std::uint8_t> data;
 
     // Knobs for damaged archives in tests: bytes stored in place of the
@@ -35,6 +35,9 @@ struct ArcOptions {
     LzssMode mode = LzssMode::Best;
     // Written as the entry count in place of the real one (tests).
     std::optional<std::uint32_t> count;
+    // Lets a name fill all 32 bytes of its field with no terminator, as a
+    // damaged archive may (tests).
+    bool unterminatedNames = false;
 };
 
 // The archive's bytes; std::nullopt with error set when an entry cannot be
@@ -45,6 +48,10 @@ std::optional<std::vector<std::uint8_t>> BuildArchive(const std::vector<ArcEntry
 
 // Subtracts key byte i mod length from byte i (the reader adds it back).
 void ScrambleIndex(std::vector<std::uint8_t>& index, const std::string& key);
+
+// Reads a whole regular file (UTF-8 host path); a folder or an unreadable
+// file is an error, never an exception.
+bool ReadFileBytes(const std::string& hostPath, std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
 
 // Writes bytes to a file (UTF-8 host path) through a temporary file.
 bool WriteFileBytes(const std::string& hostPath, const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);

@@ -70,6 +70,61 @@ std::vector<std::uint8_t> EncodeBmp(const Picture& picture, BmpKind kind)
     return out;
 }
 
+namespace {
+
+// The channel's 8-bit value scaled to the mask's field.
+std::uint32_t PackField(std::uint8_t value, std::uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0)
+        ++shift;
+    const std::uint64_t field = mask >> shift;
+    return static_cast<std::uint32_t>((value * field + 127) / 255) << shift;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeBitfieldBmp(const Picture& picture, const BmpMasks& masks, std::uint32_t infoSize)
+{
+    const int w = picture.width, h = picture.height;
+    const bool masksInHeader = infoSize >= 56;
+    const std::uint32_t pixelOffset = 14 + infoSize + (masksInHeader ? 0 : 12);
+    const std::uint32_t pixelBytes = 4u * static_cast<std::uint32_t>(w) * static_cast<std::uint32_t>(h);
+
+    std::vector<std::uint8_t> out;
+    out.reserve(pixelOffset + pixelBytes);
+    out.push_back('B');
+    out.push_back('M');
+    Put32(out, pixelOffset + pixelBytes);
+    Put32(out, 0);
+    Put32(out, pixelOffset);
+    Put32(out, infoSize);
+    Put32(out, static_cast<std::uint32_t>(w));
+    Put32(out, static_cast<std::uint32_t>(h));
+    Put16(out, 1);
+    Put16(out, 32);
+    Put32(out, 3);
+    Put32(out, pixelBytes);
+    for (int i = 0; i < 4; ++i)
+        Put32(out, 0);
+    Put32(out, masks.red);
+    Put32(out, masks.green);
+    Put32(out, masks.blue);
+    if (masksInHeader)
+        Put32(out, masks.alpha);
+    out.resize(pixelOffset, 0);
+
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = picture.bgr.data() + (static_cast<std::size_t>(y) * w + x) * 3;
+            Put32(out, PackField(p[2], masks.red) | PackField(p[1], masks.green) | PackField(p[0], masks.blue) |
+                           PackField(AlphaAt(picture, x, y), masks.alpha));
+        }
+    return out;
+}
+
 bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");

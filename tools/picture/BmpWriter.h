@@ -34,6 +34,18 @@ enum class BmpKind { Rgb24, Rgb24Alpha, Rgba32 };
 
 // The whole file. A picture without alpha bytes gets alpha 0 where one is written.
 std::vector<std::uint8_t> EncodeBmp(const Picture& picture, BmpKind kind);
+// The channel masks of a 32-bit bit-field file (compression 3).
+struct BmpMasks {
+    std::uint32_t red = 0x00FF0000;
+    std::uint32_t green = 0x0000FF00;
+    std::uint32_t blue = 0x000000FF;
+    std::uint32_t alpha = 0xFF000000;
+};
+
+// A 32-bit file with bit-field masks, each pixel packed by them. An
+// information header of 40 bytes is followed by the red, green and blue
+// masks; one of 56 bytes or more holds all four masks itself.
+std::vector<std::uint8_t> EncodeBitfieldBmp(const Picture& picture, const BmpMasks& masks, std::uint32_t infoSize);
 // Writes bytes to path; false on any failure.
 bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

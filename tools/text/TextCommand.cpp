@@ -4,9 +4,7 @@
 #include "tools/archive/ArcWriter.h"
 #include "tools/text/Cp932Text.h"
 
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 namespace tools {
 
@@ -30,13 +28,13 @@ int RunTextCommand(const std::vector<std::string>& args, std::ostream& out, std:
         err << "usage: cp932text [--lib KEY] IN.txt OUT\n";
         return 2;
     }
-    std::ifstream in(files[0], std::ios::binary);
-    if (!in) {
-        err << "cp932text: cannot read " << files[0] << "\n";
+    std::vector<std::uint8_t> input;
+    std::string error;
+    if (!ReadFileBytes(files[0], input, &error)) {
+        err << "cp932text: " << error << "\n";
         return 1;
     }
-    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
+    const std::string source(input.begin(), input.end());
     const auto text = Utf8ToCp932Text(source, &error);
     if (!text) {
         err << "cp932text: " << files[0] << ": " << error << "\n";

@@ -1,5 +1,6 @@
 #include "game/runtime/log/CErrorLog.h"
 
+#include "platform/file/File.h"
 #include "platform/text/ShiftJis.h"
 
 #include <algorithm>
@@ -68,11 +69,10 @@ int CErrorLog::Report(std::string_view text)
 {
     const std::string line = FormatLine(text);
     if (!m_path.empty()) {
-        if (std::FILE* f = std::fopen(m_path.c_str(), "ab")) {
-            std::fwrite(line.data(), 1, line.size(), f);
-            std::fwrite("\r\n", 1, 2, f);
-            std::fclose(f);
-        }
+        // One write, so the line and its end never come apart. A file that
+        // cannot be written is passed over.
+        const std::string record = line + "\r\n";
+        platform::AppendToFile(m_path, record.data(), record.size());
     }
     if (m_hWnd && m_titleSink)
         m_titleSink(m_hWnd, line);

@@ -34,7 +34,9 @@ public:
     CErrorLog();
     virtual ~CErrorLog() = default;
 
-    // Clears the object and sets it up; path is the log file on disk.
+    // Clears the object and sets it up; path is the log file as the game
+    // names files (CP932, '\' or '/' between folders, any case), found on
+    // disk through the file layer.
     int Init(int fileOnly, HWND hwnd, std::string path);
     // Appends one line and shows it as the window title.
     int Report(std::string_view text);

@@ -46,6 +46,8 @@ protected:
         tools::ArcOptions options;
         options.packed = packed;
         options.key = key;
+        // The reader must cope with names the packer refuses to write.
+        options.unterminatedNames = true;
         std::string error;
         auto bytes = tools::BuildArchive(entries, options, &error);
         EXPECT_TRUE(bytes) << error;

@@ -171,6 +171,56 @@ TEST(Dib, DamagedFilesAreRefusedAsBadFormat)
     EXPECT_EQ(dib.LoadBmp(shortWide.data(), 0, shortWide.size()), 3);
 }
 
+TEST(Dib, BitFieldFilesLoadOnlyInBgraOrder)
+{
+    const tools::Picture p = RandomPicture(5, 3, 21, true);
+    const tools::BmpMasks bgra;
+    const tools::BmpMasks rgba{0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000};
+    const tools::BmpMasks argb{0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF};
+    const tools::BmpMasks wide565{0xF800, 0x07E0, 0x001F, 0};
+    const tools::BmpMasks noAlpha{0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+    struct Case {
+        const char* what;
+        tools::BmpMasks masks;
+        std::uint32_t infoSize;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"B, G, R after a 40-byte header", bgra, 40, true},
+        {"B, G, R, A in a 56-byte header", bgra, 56, true},
+        {"B, G, R, A in a 108-byte header", bgra, 108, true},
+        {"B, G, R, A in a 124-byte header", bgra, 124, true},
+        {"R, G, B after a 40-byte header", rgba, 40, false},
+        {"R, G, B, A in a 108-byte header", rgba, 108, false},
+        {"A, R, G, B in a 124-byte header", argb, 124, false},
+        {"5-6-5 fields", wide565, 108, false},
+        {"no alpha field", noAlpha, 108, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> file = tools::EncodeBitfieldBmp(p, c.masks, c.infoSize);
+        CDIB dib;
+        EngineLog().Printf("-");
+        if (c.loads) {
+            ASSERT_EQ(Load(dib, file), 0);
+            ExpectPixels(dib, p);
+            EXPECT_EQ(dib.HasAlpha(), 1);
+            EXPECT_EQ(std::memcmp(dib.GetAlphaPlane().GetBits(), p.alpha.data(), p.alpha.size()), 0);
+        } else {
+            EXPECT_EQ(Load(dib, file), 3);
+            EXPECT_EQ(dib.IsCreated(), 0);
+            EXPECT_NE(EngineLog().GetLast().find("bit-field masks"), std::string::npos) << EngineLog().GetLast();
+        }
+    }
+    // A file too short to hold its masks, whose rows start inside them.
+    std::vector<std::uint8_t> file = tools::EncodeBitfieldBmp(tools::Picture(1, 1), bgra, 40);
+    Put32(file, 10, 54);
+    file.resize(58);
+    CDIB dib;
+    EXPECT_EQ(Load(dib, file), 3);
+    EXPECT_NE(EngineLog().GetLast().find("past the end"), std::string::npos) << EngineLog().GetLast();
+}
+
 TEST(Dib, SaveBmpReadsBackAndReportsFailure)
 {
     const tools::Picture p = RandomPicture(5, 3, 11, false);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/CEngineGlobals.h"
 #include "platform/win/WinMessages.h"
 #include "tools/sound/ToneGenerator.h"
 #include "tools/sound/WaveWriter.h"
@@ -133,6 +134,32 @@ TEST(SoundManager, TwoManagersReleaseTheDeviceOnce)
     EXPECT_FALSE(CSoundManager::IsInitialized());
     env.manager.reset();
     EXPECT_EQ(env.device->GetReleaseCount(), 1);
+}
+
+TEST(SoundManager, BuffersOutlivingTheManagersLeaveTheListBeforeTheExit)
+{
+    // The program's order: the engine globals first, then the game's
+    // manager, then the interpreter's channel buffers; the game deletes its
+    // objects in creation order, so the manager goes while a stream plays.
+    auto globals = std::make_unique<CEngineGlobals>();
+    SoundEnv env;
+    FakeSource src;
+    auto playing = std::make_unique<FakeDecoderBuffer>(src);
+    auto stopped = std::make_unique<FakeDecoderBuffer>(src);
+    ASSERT_EQ(env.manager->CreateBuffer(playing.get(), kAnyBytes, 4, 2), 0);
+    ASSERT_EQ(env.manager->CreateBuffer(stopped.get(), kAnyBytes, 4, 2), 0);
+    ASSERT_EQ(playing->Play(1), 0);
+    env.Render(700);
+    ASSERT_TRUE(playing->IsPlaying());
+
+    env.manager.reset();
+    EXPECT_FALSE(CSoundManager::IsInitialized());
+    playing.reset();
+    stopped->Release();
+    stopped.reset();
+    EXPECT_EQ(CSoundManager::GetStreamCount(), 0u);
+    // The exit stops every listed stream: none of them may be gone.
+    globals.reset();
 }
 
 } // namespace

@@ -197,8 +197,9 @@ TEST_F(MenuBarTest, AltMnemonicThenKeys)
     ASSERT_TRUE(hwnd->menuBar.IsOpen());
     e.type = SDL_KEYUP;
     platform::TranslateSdlEvent(e);
-    // Keys now belong to the menu: Down twice passes over the separator.
-    Key(SDLK_DOWN);
+    // Keys now belong to the menu, whose first item is selected; Down
+    // passes over the separator.
+    EXPECT_EQ(hwnd->menuBar.GetHotItem(), 0);
     Key(SDLK_DOWN);
     EXPECT_EQ(hwnd->menuBar.GetHotItem(), 2);
     Key(SDLK_RETURN);
@@ -222,6 +223,47 @@ TEST_F(MenuBarTest, F10OpensAndEscapeCloses)
     Key(SDLK_ESCAPE);
     EXPECT_FALSE(hwnd->menuBar.IsOpen());
     EXPECT_TRUE(Commands(Pump()).empty());
+}
+
+TEST_F(MenuBarTest, KeyboardOpensSelectTheFirstEnabledItem)
+{
+    struct Case {
+        const char* what;
+        bool greyFirst;
+        SDL_Keycode open;
+        Uint16 mod;
+        int hot;
+        UINT command;
+    };
+    const Case cases[] = {
+        {"F10", false, SDLK_F10, 0, 0, kTitle},
+        {"Alt+F", false, SDLK_f, KMOD_LALT, 0, kTitle},
+        {"F10, first greyed", true, SDLK_F10, 0, 2, kQuit},
+        {"Alt+F, first greyed", true, SDLK_f, KMOD_LALT, 2, kQuit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::EnableMenuItem(menu, kTitle, MF_BYCOMMAND | (c.greyFirst ? MF_GRAYED : MF_ENABLED));
+        Key(c.open, c.mod);
+        Pump();
+        ASSERT_TRUE(hwnd->menuBar.IsOpen());
+        EXPECT_EQ(hwnd->menuBar.GetHotItem(), c.hot);
+        Key(SDLK_RETURN);
+        EXPECT_FALSE(hwnd->menuBar.IsOpen());
+        EXPECT_EQ(Commands(Pump()), (std::vector<UINT>{c.command}));
+    }
+    // Moving to another title from the keyboard selects there too; a
+    // pointer that opens a title selects nothing.
+    Key(SDLK_F10);
+    Pump();
+    Key(SDLK_DOWN);
+    Key(SDLK_RIGHT);
+    EXPECT_EQ(hwnd->menuBar.GetHotItem(), 2);
+    Key(SDLK_ESCAPE);
+    const RECT title = hwnd->menuBar.GetTitleRect(0);
+    EXPECT_TRUE(hwnd->menuBar.MouseDown(title.left + 2, title.top + 2).handled);
+    ASSERT_TRUE(hwnd->menuBar.IsOpen());
+    EXPECT_EQ(hwnd->menuBar.GetHotItem(), -1);
 }
 
 TEST_F(MenuBarTest, GreyedTextIsDrawnGrey)

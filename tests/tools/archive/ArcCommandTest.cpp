@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,87 @@ TEST_F(ArcCommandTest, MissingArchiveIsAnError)
 {
     EXPECT_EQ(Run({"list", m_dir + "/none.arc"}), 1);
     EXPECT_NE(m_err.find("none.arc"), std::string::npos);
+}
+
+TEST_F(ArcCommandTest, PresentEmptyEntriesExtractAsEmptyFiles)
+{
+    // Size 0 with stored bytes: present to the engine, unlike stored size 0.
+    for (bool packed : {true, false}) {
+        SCOPED_TRACE(packed ? "packed" : "stored");
+        tools::ArcEntry empty("empty.txt", Bytes{});
+        empty.storedBytes = Bytes{0};
+        const auto bytes = tools::BuildArchive({empty, {"full.txt", Bytes{'f'}}}, {packed, kKey});
+        ASSERT_TRUE(bytes);
+        const std::string arc = m_dir + (packed ? "/packed.arc" : "/stored.arc");
+        ASSERT_TRUE(tools::WriteFileBytes(arc, *bytes));
+        const fs::path out = fs::path(m_dir) / (packed ? "out-packed" : "out-stored");
+        ASSERT_EQ(Run({"extract", "--key", kKey, arc, out.string()}), 0) << m_err;
+        EXPECT_NE(m_out.find("2 files extracted"), std::string::npos) << m_out;
+        ASSERT_TRUE(fs::is_regular_file(out / "empty.txt"));
+        EXPECT_EQ(fs::file_size(out / "empty.txt"), 0u);
+        EXPECT_EQ(ReadHost(out / "full.txt"), Bytes{'f'});
+        // Asked for by name too.
+        const fs::path one = fs::path(m_dir) / (packed ? "one-packed" : "one-stored");
+        ASSERT_EQ(Run({"extract", "--key", kKey, arc, one.string(), "EMPTY.TXT"}), 0) << m_err;
+        EXPECT_TRUE(fs::is_regular_file(one / "empty.txt"));
+    }
+}
+
+TEST_F(ArcCommandTest, NamesMustLeaveRoomForTheirTerminator)
+{
+    // The index field is 32 bytes ending in a NUL: 31 bytes is the longest name.
+    const std::string longest(27, 'n');
+    WriteHost(fs::path(m_dir) / "ok" / (longest + ".txt"), Bytes{'o'});
+    ASSERT_EQ(Run({"pack", "--key", kKey, m_dir + "/ok.arc", m_dir + "/ok"}), 0) << m_err;
+    ASSERT_EQ(Run({"extract", "--key", kKey, m_dir + "/ok.arc", m_dir + "/ok-out"}), 0) << m_err;
+    EXPECT_EQ(ReadHost(fs::path(m_dir) / "ok-out" / (longest + ".txt")), Bytes{'o'});
+
+    for (const std::string& name : {longest + "n.txt", std::string(40, 'x')}) {
+        SCOPED_TRACE(name.size());
+        WriteHost(fs::path(m_dir) / name, Bytes{'x'});
+        EXPECT_EQ(Run({"pack", m_dir + "/long.arc", (fs::path(m_dir) / name).string()}), 1);
+        EXPECT_NE(m_err.find("name must be 1-31 bytes"), std::string::npos) << m_err;
+        EXPECT_FALSE(fs::exists(m_dir + "/long.arc"));
+    }
+    // A double-byte name is counted in CP932 bytes, not UTF-8 ones: 15
+    // characters of two bytes and a dot fit.
+    const std::string japanese = reinterpret_cast<const char*>(u8"あいうえおかきくけこさしすせそ.");
+    WriteHost(fs::path(m_dir) / "jp" / japanese, Bytes{'j'});
+    EXPECT_EQ(Run({"pack", m_dir + "/jp.arc", m_dir + "/jp"}), 0) << m_err;
+}
+
+TEST_F(ArcCommandTest, BadInputsAreOneMessageAndAFailure)
+{
+    WriteHost(fs::path(m_dir) / "a.txt", Bytes{'a'});
+    fs::create_directories(fs::path(m_dir) / "folder" / "inner");
+    fs::create_directories(fs::path(m_dir) / "empty");
+    std::ofstream(m_dir + "/folder-list") << m_dir << "/a.txt\n" << m_dir << "/folder\n";
+    std::ofstream(m_dir + "/missing-list") << m_dir << "/gone.txt\n";
+    std::ofstream(m_dir + "/empty-list") << "\n";
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"pack", m_dir + "/out.arc", "@" + m_dir + "/folder"}, "it is a folder"},
+        {{"pack", m_dir + "/out.arc", "@" + m_dir + "/folder-list"}, "not a file"},
+        {{"pack", m_dir + "/out.arc", "@" + m_dir + "/missing-list"}, "not a file"},
+        {{"pack", m_dir + "/out.arc", "@" + m_dir + "/none"}, "cannot read"},
+        {{"pack", m_dir + "/out.arc", "@" + m_dir + "/empty-list"}, "nothing to pack"},
+        {{"pack", m_dir + "/out.arc", m_dir + "/empty"}, "nothing to pack"},
+        {{"pack", m_dir + "/folder", m_dir + "/a.txt"}, "cannot write"},
+        {{"list", m_dir + "/folder"}, "cannot open"},
+        {{"extract", m_dir + "/folder", m_dir + "/x"}, "cannot open"},
+        {{"extract", m_dir + "/good.arc", m_dir + "/a.txt"}, "cannot make the folder"},
+    };
+    ASSERT_EQ(Run({"pack", m_dir + "/good.arc", m_dir + "/a.txt", m_dir + "/folder-list"}), 0) << m_err;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(Run(c.args), 1);
+        EXPECT_NE(m_err.find(c.message), std::string::npos) << m_err;
+        EXPECT_EQ(std::count(m_err.begin(), m_err.end(), '\n'), 1) << m_err;
+        EXPECT_FALSE(fs::exists(m_dir + "/out.arc"));
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,39 @@ TEST(Cp932Text, CommandLine)
     DescrambleIfLib("out.lib", bytes.data(), bytes.size());
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "\x8C\x88\x92\xE8\r\n");
     EXPECT_EQ(tools::RunTextCommand({dir + "/in.txt"}, out, err), 2);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Cp932Text, BadInputsAreOneMessageAndAFailure)
+{
+    char pattern[] = "/tmp/moriha2-text-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::filesystem::create_directories(dir + "/folder");
+    std::ofstream(dir + "/in.txt") << "ok\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{dir + "/folder", dir + "/out.txt"}, 1, "it is a folder"},
+        {{dir + "/none.txt", dir + "/out.txt"}, 1, "none.txt"},
+        {{dir + "/in.txt", dir + "/folder"}, 1, "cannot write"},
+        {{dir + "/in.txt", dir + "/no/such/out.txt"}, 1, "cannot create"},
+        {{"--lib", "", dir + "/in.txt", dir + "/out.lib"}, 2, "key"},
+        {{dir + "/in.txt", dir + "/out.txt", "extra"}, 2, "usage"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::ostringstream out, err;
+        EXPECT_EQ(tools::RunTextCommand(c.args, out, err), c.status);
+        const std::string said = err.str();
+        EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_TRUE(out.str().empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out.txt"));
     std::filesystem::remove_all(dir);
 }
 

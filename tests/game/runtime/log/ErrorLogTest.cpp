@@ -175,6 +175,23 @@ TEST_F(ErrorLogTest, UnwritableFileStillSetsTheTitle)
     EXPECT_EQ(titles[0].second, "2008/03/14 13:05 : lost");
 }
 
+TEST_F(ErrorLogTest, TheFileIsFoundLikeEveryGameFile)
+{
+    // The application hands over the installation folder as the registry
+    // holds it: CP932, '\' separators, and a case that need not match.
+    const fs::path folder = dir / reinterpret_cast<const char*>(u8"ゲーム");
+    fs::create_directories(folder);
+    { std::ofstream(folder / "gameerrorlog.txt", std::ios::binary) << "old\r\n"; }
+    const std::string gamePath = dir.string() + "\\ゲーム\\GameErrorLog.txt";
+    ASSERT_NE(gamePath.find("\x83\x51"), std::string::npos) << "a CP932 literal";
+    log.Init(1, FakeWindow(), gamePath);
+    EXPECT_EQ(log.Report("found"), 1);
+    std::ifstream in(folder / "gameerrorlog.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old\r\n2008/03/14 13:05 : found\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no stray file";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "no second log";
+}
+
 TEST_F(ErrorLogTest, WithoutAWindowOnlyTheFile)
 {
     log.Init(1, nullptr, path);
