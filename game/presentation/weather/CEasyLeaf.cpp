@@ -159,7 +159,7 @@ void CEasyLeaf::DrawAll()
     if (!m_target || m_pictures[0].GetWidth() <= 0 || m_pictures[0].GetHeight() <= 0)
         return;
     // Back to front: the far band first; the nearest band (90 and more) is
-    // neither drawn nor moved.
+    // never drawn.
     for (int i = 0; i < m_num; ++i)
         if (m_leaves[i].depth < 10)
             DrawLeaf(i);
@@ -167,6 +167,16 @@ void CEasyLeaf::DrawAll()
         for (int i = 0; i < m_num; ++i)
             if (m_leaves[i].depth >= c && m_leaves[i].depth < c + 10)
                 DrawLeaf(i);
+    // A leaf that is in the nearest band is blown away and comes again from
+    // upwind: left where it is, it would never leave the field, and as the
+    // leaves grow nearer every one would end there and the fall would stop.
+    for (int i = 0; i < m_num; ++i) {
+        Leaf& l = m_leaves[i];
+        if (l.depth >= 90 && l.delay <= 0) {
+            l.active = 0;
+            Spawn(i, 0);
+        }
+    }
 }
 
 void CEasyLeaf::Process()

@@ -408,10 +408,12 @@ TEST(WeatherFrames, LeavesMatchSpritesDrawnBackToFront)
                     const int duration = l.frameDuration;
                     ASSERT_EQ(now.tick, l.tick + 1 >= duration ? 0 : l.tick + 1);
                 }
+            // The nearest band is not drawn (the picture check below); its
+            // leaves come again from upwind.
             for (int i = 0; i < leaf.GetNum(); ++i)
                 if (before[i].depth >= 90) {
-                    ASSERT_EQ(leaf.GetLeaf(i).x, before[i].x); // neither drawn nor moved
-                    ASSERT_EQ(leaf.GetLeaf(i).tick, before[i].tick);
+                    ASSERT_EQ(leaf.GetLeaf(i).active, 1);
+                    ASSERT_EQ(leaf.GetLeaf(i).tick, 0);
                 }
             ASSERT_TRUE(SameSurface(target, expected)) << code << " frame " << frame;
         }
@@ -450,7 +452,7 @@ TEST(WeatherFrames, NearerLeavesCoverFartherOnesAndTheNearestNeverDraw)
     target.Unlock();
     EXPECT_EQ(centre, 0xFF0000u);
 
-    // Depth 95: never drawn, never moved.
+    // Depth 95: never drawn, but blown away and spawned again upwind.
     CDirectDrawSurface fresh;
     MakeSurface(fresh, 200, 200, platform::kPixelFormat8888, 0, 0, 0);
     leaf.SetNum(1);
@@ -458,11 +460,36 @@ TEST(WeatherFrames, NearerLeavesCoverFartherOnesAndTheNearestNeverDraw)
     leaf.GetLeaf(0).x = 68;
     leaf.GetLeaf(0).y = 68;
     leaf.GetLeaf(0).depth = 95;
-    for (int f = 0; f < 5; ++f)
-        leaf.Process();
+    leaf.Process();
     EXPECT_TRUE(SameSurface(fresh, background));
-    EXPECT_EQ(leaf.GetLeaf(0).x, 68);
-    EXPECT_EQ(leaf.GetLeaf(0).y, 68);
+    EXPECT_EQ(leaf.GetLeaf(0).active, 1);
+    EXPECT_FALSE(leaf.GetLeaf(0).x == 68 && leaf.GetLeaf(0).y == 68) << "it starts again from the spawn line";
+}
+
+TEST(WeatherFrames, LeavesKeepFallingAsTheyGrowNearer)
+{
+    TestHost host;
+    CDirectDrawSurface target;
+    MakeSurface(target, 800, 600, platform::kPixelFormat8888, 0, 0, 0);
+    CEasyLeaf leaf;
+    MakeSurface(*leaf.GetPicture(0), 64, 64, platform::kPixelFormat8888, 0, 255, 255);
+    MakeSurface(*leaf.GetPicture(1), 64, 64, platform::kPixelFormat8888, 0, 255, 255);
+    MakeSurface(*leaf.GetPicture(2), 64, 64, platform::kPixelFormat8888, 0, 255, 255);
+    StdSrand(7);
+    leaf.SetNum(300);
+    leaf.Start(&target, kWeatherPriority, 1, 1);
+    // A minute and more of play: every leaf has grown past the near band
+    // many times over.
+    for (int f = 0; f < 3000; ++f)
+        leaf.Process();
+    int near = 0, drawable = 0;
+    for (int i = 0; i < 300; ++i) {
+        const double d = leaf.GetLeaf(i).depth;
+        near += d >= 90;
+        drawable += leaf.GetLeaf(i).active && d < 90;
+    }
+    EXPECT_LT(near, 300 / 5) << "no pile of stuck leaves";
+    EXPECT_GT(drawable, 300 / 2);
 }
 
 TEST(WeatherFrames, NoPictureOrTargetDrawsAndMovesNothing)
