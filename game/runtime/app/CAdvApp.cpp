@@ -255,6 +255,9 @@ bool CAdvApp::BeginRun()
 
 bool CAdvApp::RunFrame()
 {
+    if (m_frameHook)
+        m_frameHook(m_frame);
+    ++m_frame;
     if (!PumpMessage() || QuitSignalled())
         return false;
     CTaskManager& tasks = GetTaskManager();

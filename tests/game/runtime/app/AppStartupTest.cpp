@@ -117,6 +117,43 @@ TEST(AppStartup, LocksAndRegistryCases)
     }
 }
 
+// Registry files with broken lines beside the values: lines that do not
+// read are passed over (and reported), values of other keys and unknown
+// value names mean nothing, and a file with no usable key is an absent one.
+TEST(AppStartup, BrokenRegistryFiles)
+{
+    struct Row {
+        const char* what;
+        std::string extra;   // lines added after the game's values
+        bool keepValues;
+        bool starts;
+    };
+    const Row rows[] = {
+        {"garbage lines", "INSTALL_PATH=/x\n\"A\"=\"no end\n\"B\"=hex:00\n\"C\"\n[broken\n", true, true},
+        {"unknown names and other keys",
+         "\"UNKNOWN\"=\"x\"\n[HKEY_CURRENT_USER\\Software\\Other]\n\"INSTALL_PATH\"=\"\"\n", true, true},
+        {"values under another key only", "[HKEY_CURRENT_USER\\Software\\Other]\n\"INSTALL_PATH\"=\"/x/\"\n",
+         false, false},
+        {"binary noise", std::string("\x00\xFF\xFE[\n\"\"=\n", 9), false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FrameRunner runner;
+        runner.RemoveRegistryFile();
+        std::string text = row.keepValues ? *runner.Registry().Serialize() : std::string();
+        text += row.extra;
+        std::ofstream(runner.RegistryFilePath(), std::ios::binary) << text;
+        const bool ran = runner.Run([](FrameRunner& r) { r.Frames(1); });
+        EXPECT_EQ(ran, row.starts);
+        if (row.starts) {
+            EXPECT_TRUE(runner.Boxes().empty());
+        } else {
+            ASSERT_EQ(runner.Boxes().size(), 1u);
+            EXPECT_EQ(runner.Boxes()[0], kNotInstalled);
+        }
+    }
+}
+
 TEST(AppStartup, RegistryValuesReachTheGame)
 {
     FrameRunner runner;
