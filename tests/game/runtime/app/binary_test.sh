@@ -7,13 +7,18 @@
 #   binary_test.sh BIN_DIR SAMPLE_DIR second-instance     a second start
 #       says the game already runs and ends; the first runs on, and a
 #       termination signal still ends it through its normal tail
+#   binary_test.sh BIN_DIR SAMPLE_DIR xvfb     on a virtual X display: a
+#       screenshot shows the window's menu bar; the game then ends through
+#       its menu (skipped, status 77, without Xvfb or ImageMagick)
 set -euo pipefail
 
 bin=$1 sample=$2 mode=$3
 work=$(mktemp -d /tmp/moriha2-binary-XXXXXX)
 first=
+xvfb=
 cleanup() {
   [ -n "$first" ] && kill -KILL "$first" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -24,6 +29,20 @@ export XDG_RUNTIME_DIR=$work MORIHA2_REGISTRY=$work/MORIHA2.reg
 cd "$work"
 
 fail() { echo "FAIL: $*"; exit 1; }
+
+# Watch the kernel's lock table: taking the lock to test it could make a
+# starting instance believe a game already runs.
+held() {
+  [ -e "$work/moriha2_app.lock" ] || return 1
+  grep -q ":$(stat -c %i "$work/moriha2_app.lock") " /proc/locks
+}
+wait_held() {
+  for _ in $(seq 100); do
+    held && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 case $mode in
   menu-exit)
@@ -37,17 +56,7 @@ case $mode in
   second-instance)
     "$bin/moriha2" 2>first.txt &
     first=$!
-    # Watch the kernel's lock table: taking the lock to test it could
-    # make the first instance believe a game already runs.
-    held() {
-      [ -e "$work/moriha2_app.lock" ] || return 1
-      grep -q ":$(stat -c %i "$work/moriha2_app.lock") " /proc/locks
-    }
-    for _ in $(seq 100); do
-      held && break
-      sleep 0.1
-    done
-    held || { cat first.txt; fail "the first instance never took its lock"; }
+    wait_held || { cat first.txt; fail "the first instance never took its lock"; }
     status=0
     timeout 30 "$bin/moriha2" 2>second.txt || status=$?
     [ "$status" -eq 0 ] || fail "the second instance ended with status $status"
@@ -60,6 +69,41 @@ case $mode in
     [ "$status" -eq 0 ] || fail "the first instance ended with status $status after SIGTERM"
     flock -n "$work/moriha2_app.lock" true || fail "the lock is still held"
     echo "second instance refused; first ran on and ended cleanly"
+    ;;
+  xvfb)
+    command -v Xvfb >/dev/null && command -v import >/dev/null || { echo "no Xvfb or import"; exit 77; }
+    display=
+    for n in $(seq $((100 + $$ % 50)) 199); do
+      [ -e "/tmp/.X$n-lock" ] && continue
+      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp 2>/dev/null &
+      xvfb=$!
+      display=":$n"
+      break
+    done
+    [ -n "$display" ] || fail "no free display"
+    for _ in $(seq 50); do
+      DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
+      command -v xdpyinfo >/dev/null || { sleep 1; break; }
+      sleep 0.1
+    done
+    printf '# the file menu, then Exit, after about eight seconds
+240 click 5 5
+255 click 10 52
+' >replay.txt
+    unset SDL_VIDEODRIVER
+    DISPLAY=$display "$bin/moriha2" --replay replay.txt 2>err.txt &
+    first=$!
+    wait_held || { cat err.txt; fail "the game never took its lock"; }
+    sleep 2
+    DISPLAY=$display import -window root shot.png
+    # The drawn menu bar: a strip of its light grey as wide as the window.
+    bar=$(convert shot.png -fill black +opaque '#F0F0F0' -fill white -opaque '#F0F0F0' -format '%[fx:mean*w*h]' info:)
+    [ "${bar%.*}" -ge 12000 ] || fail "no menu bar in the screenshot ($bar pixels of its grey)"
+    status=0
+    wait "$first" || status=$?
+    first=
+    [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
+    echo "the window showed its menu bar ($bar pixels) and ended through its menu"
     ;;
   *) fail "unknown mode $mode" ;;
 esac
