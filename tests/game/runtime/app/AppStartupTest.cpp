@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -202,10 +203,30 @@ TEST(AppStartup, TheGameComesUp)
         r.App().SetTitleMenuText("別の文字");
         EXPECT_EQ(file->items[0].text, "別の文字");
 
-        const tools::Picture picture = r.BackPicture();
+        tools::Picture picture = r.BackPicture();
         EXPECT_EQ(picture.width, 800);
         EXPECT_EQ(picture.height, 600);
         EXPECT_EQ(std::count(picture.bgr.begin(), picture.bgr.end(), 0), static_cast<long>(picture.bgr.size()));
+        // The runner reads the picture in the display's format.
+        CDirectDrawSurface* back = r.App().GetDraw().GetBackSurface();
+        back->FillRect(10, 20, 3, 2, 255, 128, 7);
+        std::uint8_t want[3] = {};
+        ASSERT_TRUE(VisitSurfaceFormat(back->GetPixelFormat(), [&](auto t) {
+            using T = decltype(t);
+            const std::uint32_t v = T::FromRgb(255, 128, 7);
+            want[0] = static_cast<std::uint8_t>(T::Blue(v));
+            want[1] = static_cast<std::uint8_t>(T::Green(v));
+            want[2] = static_cast<std::uint8_t>(T::Red(v));
+            return true;
+        }));
+        picture = r.BackPicture();
+        for (const auto& [x, y, inside] : {std::tuple{10, 20, true}, std::tuple{12, 21, true}, std::tuple{13, 20, false},
+                                          std::tuple{10, 22, false}}) {
+            const std::uint8_t* p = picture.Pixel(x, y);
+            const std::vector<std::uint8_t> got(p, p + 3);
+            EXPECT_EQ(got, inside ? std::vector<std::uint8_t>(want, want + 3) : std::vector<std::uint8_t>(3, 0))
+                << x << "," << y;
+        }
 
         EXPECT_EQ(r.App().GetInputTable().Get(kInputEnter), kActionDecide);
         EXPECT_EQ(r.App().GetInputTable().Get(kInputWheelForward), kActionBacklog);
