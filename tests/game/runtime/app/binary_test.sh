@@ -91,6 +91,10 @@ case $mode in
 255 click 10 52
 ' >replay.txt
     unset SDL_VIDEODRIVER
+    # SDL's X11 video opens a D-Bus connection that lives until the process
+    # ends; a leak-checking build is not to count it.
+    echo "leak:libdbus-1.so" >lsan.supp
+    export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     DISPLAY=$display "$bin/moriha2" --replay replay.txt 2>err.txt &
     first=$!
     wait_held || { cat err.txt; fail "the game never took its lock"; }
