@@ -1,6 +1,8 @@
 #include "FakeServices.h"
 
 #include "game/runtime/app/QuitSignal.h"
+#include "engine/app/CEngineGlobals.h"
+#include "platform/display/ScreenDirectDraw.h"
 #include "platform/lock/NamedLock.h"
 #include "platform/win/WinMessages.h"
 #include "platform/window/Menu.h"
@@ -236,6 +238,31 @@ TEST(AppStartup, TheGameComesUp)
         EXPECT_EQ(r.App().GetWorkSurface(1).GetHeight(), 600);
     });
     EXPECT_TRUE(runner.Boxes().empty());
+}
+
+// A display that gives no off-screen surface: drawing falls back to a
+// plain DIB, which the game does not run on.
+class NoSurfaceDirectDraw final : public platform::ScreenDirectDraw {
+public:
+    std::int32_t CreateSurface(int w, int h, std::uint32_t caps, int format,
+                               std::unique_ptr<platform::DrawSurface>* out) override
+    {
+        if (!(caps & platform::kCapsPrimarySurface))
+            return -1;
+        return ScreenDirectDraw::CreateSurface(w, h, caps, format, out);
+    }
+};
+
+TEST(AppStartup, WithoutDirectDrawTheGameSaysSoAndEnds)
+{
+    FrameRunner runner;
+    apptest::FakePlay play;
+    runner.App().SetPlayServices(&play);
+    EngineDirectDrawManager()->SetDirectDrawForTest(std::make_unique<NoSurfaceDirectDraw>());
+    EXPECT_FALSE(runner.Run([](FrameRunner&) {}));
+    ASSERT_FALSE(runner.Boxes().empty());
+    EXPECT_EQ(runner.Boxes().back(), (FrameRunner::Box{"ERROR", "DirectDrawに対応していません。"}));
+    EXPECT_TRUE(play.calls.empty()) << "play never starts";
 }
 
 TEST(AppStartup, MissingSystem2LibShowsItsBoxAndNoKeyActs)
