@@ -56,6 +56,8 @@ std::string FolderOf(std::string_view path)
 
 } // namespace
 
+CAdvApp* GetAdvApp() { return dynamic_cast<CAdvApp*>(GetMAVApp()); }
+
 CAdvApp::CAdvApp()
 {
     SetName("CAdvApp");

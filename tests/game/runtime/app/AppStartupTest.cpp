@@ -179,6 +179,7 @@ TEST(AppStartup, TheGameComesUp)
     FrameRunner runner;
     runner.Run([](FrameRunner& r) {
         ASSERT_EQ(r.Frames(3), 3);
+        EXPECT_EQ(GetAdvApp(), &r.App());
         HWND hwnd = r.App().GetWindow().GetHandle();
         EXPECT_EQ(hwnd->title, CAdvApp::kTitle);
         EXPECT_EQ(hwnd->className, CAdvApp::kClassName);
