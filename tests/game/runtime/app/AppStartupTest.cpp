@@ -169,6 +169,8 @@ TEST(AppStartup, RegistryValuesReachTheGame)
         EXPECT_EQ(r.App().GetArchivePaths()[kArchiveScript], runner.Folder() + "/msg.arc");
         EXPECT_EQ(r.App().GetMediaType(), "CD");
         EXPECT_EQ(r.App().GetInstallType(), std::string("\x01\0\0\0", 4));
+        EXPECT_EQ(r.App().GetErrorLog().GetPath(), runner.Folder() + "/GameErrorLog.txt")
+            << "the log lies in the folder the added separator ends";
     });
 }
 
