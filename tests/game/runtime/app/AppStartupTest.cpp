@@ -363,7 +363,9 @@ TEST(AppStartup, TerminationSignalEndsTheRunThroughItsTail)
 {
     FrameRunner runner;
     apptest::FakePlay play;
+    apptest::FakeYesNo yesNo; // a close request would only ask
     runner.App().SetPlayServices(&play);
+    runner.App().SetYesNoServices(&yesNo);
     InstallQuitSignals();
     runner.Run([&](FrameRunner& r) {
         EXPECT_TRUE(r.Frame());
@@ -374,6 +376,7 @@ TEST(AppStartup, TerminationSignalEndsTheRunThroughItsTail)
     std::signal(SIGTERM, SIG_DFL);
     EXPECT_EQ(play.Count("SaveSettings"), 1);
     EXPECT_EQ(play.Count("Close"), 1);
+    EXPECT_TRUE(yesNo.shown.empty()) << "the signal ends the run without the quit question";
 }
 
 // A run without its scripts must not wipe what the player has read.
