@@ -71,6 +71,14 @@ bool InstallSample(const InstallOptions& options, std::string* error)
         if (!bytes || !WriteFileBytes(to.string(), *bytes, &why))
             return Fail(error, "cannot write " + to.string() + ": " + why);
     }
+    if (!options.program.empty()) {
+        const fs::path to = target / kProgramName;
+        fs::copy_file(options.program, to, fs::copy_options::overwrite_existing, ec);
+        if (!ec)
+            fs::permissions(to, fs::status(options.program).permissions(), ec);
+        if (ec)
+            return Fail(error, "cannot copy the program " + options.program + ": " + ec.message());
+    }
     if (!options.registryFile.empty()) {
         const platform::RegistryFile key = InstallationKey(options.targetDir, options.mediaType, options.installType);
         if (!key.Save(options.registryFile))
@@ -90,11 +98,13 @@ int RunInstallCommand(int argc, char** argv)
             options.targetDir = argv[++i];
         else if (std::strcmp(argv[i], "--registry") == 0 && hasValue)
             options.registryFile = argv[++i];
+        else if (std::strcmp(argv[i], "--program") == 0 && hasValue)
+            options.program = argv[++i];
         else
             options.sampleDir.clear(), i = argc;
     }
     if (options.sampleDir.empty() || options.targetDir.empty()) {
-        std::fprintf(stderr, "usage: moriha2-install --from SAMPLE_DIR --to FOLDER [--registry FILE]\n");
+        std::fprintf(stderr, "usage: moriha2-install --from SAMPLE_DIR --to FOLDER [--registry FILE] [--program FILE]\n");
         return 2;
     }
     std::string error;

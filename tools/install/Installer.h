@@ -1,5 +1,5 @@
-// Lays out an installation of the game from a built sample game: the six
-// archives (an empty archive with the right key for each one the sample
+// Lays out an installation of the game from a built sample game: the game's
+// program when one is given, the six archives (an empty archive with the right key for each one the sample
 // does not have), the folders movie/, save/ and sys/, and the registry file
 // whose key names them.
 #pragma once
@@ -10,10 +10,15 @@
 
 namespace tools {
 
+// The name the game's program has in an installation (the patcher replaces
+// it by this name).
+inline constexpr char kProgramName[] = "moriha2";
+
 struct InstallOptions {
     std::string sampleDir;    // where the build put the sample's archives
     std::string targetDir;    // the installation folder (made when missing)
     std::string registryFile; // the key's file; empty: do not write one
+    std::string program;      // the game's program, put in the folder as kProgramName; empty: none
     std::string mediaType = "DVD";
     std::uint32_t installType = 1;
 };
@@ -26,7 +31,7 @@ platform::RegistryFile InstallationKey(const std::string& targetDir, const std::
 // false with error set when a step fails; what was laid out stays.
 bool InstallSample(const InstallOptions& options, std::string* error = nullptr);
 
-// The command line: moriha2-install --from SAMPLE_DIR --to FOLDER [--registry FILE]
+// The command line: moriha2-install --from SAMPLE_DIR --to FOLDER [--registry FILE] [--program FILE]
 int RunInstallCommand(int argc, char** argv);
 
 } // namespace tools
