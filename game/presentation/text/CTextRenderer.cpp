@@ -197,7 +197,7 @@ bool CTextRenderer::DrawString(CDirectDrawSurface* surface, const char* text)
         const textkernel::GlyphPlan* plan = PlanFor(code, style);
         platform::VisitPixelFormat(format, [&](auto t) {
             textkernel::ComposeGlyphPlan<decltype(t)>(*plan, bits, pitch, width, height, alpha, alphaWidth,
-                                                      alphaHeight, x, m_y, m_r, m_g, m_b);
+                                                      alphaHeight, x, m_y, m_width, m_height, m_r, m_g, m_b);
         });
         x += full ? m_width : m_width / 2;
         pos += length;
