@@ -7,8 +7,7 @@ namespace textkernel {
 
 namespace {
 
-// Work-surface classes of the edge styles' first pass.
-constexpr std::uint8_t kBlack = 0;
+// Work-surface classes of the edge styles' first pass (0 is black).
 constexpr std::uint8_t kGrey = 1;
 constexpr std::uint8_t kColour = 2;
 
