@@ -11,6 +11,9 @@ namespace {
 constexpr std::uint8_t kGrey = 1;
 constexpr std::uint8_t kColour = 2;
 
+// Longest row the planning works on: the widest cleared area.
+constexpr int kMaxRow = 4 * 156 + 16;
+
 // The cleared area of the glyph bitmap: the cell and its margins.
 int AreaWidth(int style, int w) { return IsDoubleSize(style) ? 4 * w + 16 : 2 * w + 8; }
 int AreaHeight(int style, int h) { return IsDoubleSize(style) ? 2 * h + 16 : h + 8; }
@@ -28,26 +31,59 @@ private:
     int m_stride;
 };
 
-// S of the smooth-edge kernel over a two-level picture around (x, y):
-// the centre with one of its four lines through it, plus the centre and
-// six neighbours (up-left and down-right are not summed).
-[[gnu::always_inline]] inline int EdgeSum(const Bitmap& m, int x, int y)
+// One row of the edge styles' first pass: the glyph in the text colour,
+// the ring at distance 1 in the edge grey, the ring at distance 2 black but
+// marked. Branch-free over separate rows, so it goes through the vector unit.
+void EdgeRow(const std::uint8_t* __restrict up2, const std::uint8_t* __restrict up, const std::uint8_t* __restrict row,
+             const std::uint8_t* __restrict down, const std::uint8_t* __restrict down2, std::uint8_t* __restrict work,
+             std::uint8_t* __restrict mark, int x0, int x1)
 {
-    const int c = m(x, y);
-    const int l = m(x - 1, y), r = m(x + 1, y), u = m(x, y - 1), d = m(x, y + 1);
-    const int ul = m(x - 1, y - 1), dr = m(x + 1, y + 1), ur = m(x + 1, y - 1), dl = m(x - 1, y + 1);
-    const int line = c && ((l && r) || (u && d) || (ul && dr) || (ur && dl));
-    return line + c + u + d + l + r + dl + ur;
+    for (int x = x0; x < x1; ++x) {
+        const std::uint8_t set = row[x];
+        const std::uint8_t near = row[x - 1] | row[x + 1] | up[x] | down[x];
+        const std::uint8_t far = row[x - 2] | row[x + 2] | up2[x] | down2[x];
+        work[x] = static_cast<std::uint8_t>(set * kColour + (near & (set ^ 1)) * kGrey);
+        mark[x] = set | near | far;
+    }
 }
 
-// S of the smooth kernel around (x, y): 4 for the centre, 2 for each of the
-// vertical and horizontal lines through it, 1 for each of the 8 neighbours.
-[[gnu::always_inline]] inline int SmoothSum(const Bitmap& m, int x, int y)
+// S of the smooth-edge kernel for every pixel x0 .. x1 - 1 of a row of a
+// two-level picture: the centre with one of its four lines through it, plus
+// the centre and six neighbours (up-left and down-right are not summed).
+void EdgeSumRow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict row,
+                const std::uint8_t* __restrict down, std::uint8_t* __restrict sum, int x0, int x1)
 {
-    const int c = m(x, y);
-    const int l = m(x - 1, y), r = m(x + 1, y), u = m(x, y - 1), d = m(x, y + 1);
-    const int ul = m(x - 1, y - 1), dr = m(x + 1, y + 1), ur = m(x + 1, y - 1), dl = m(x - 1, y + 1);
-    return 4 * c + 2 * (u && c && d) + 2 * (l && c && r) + l + r + u + d + ul + dr + ur + dl;
+    for (int x = x0; x < x1; ++x) {
+        const std::uint8_t c = row[x], l = row[x - 1], r = row[x + 1], u = up[x], d = down[x];
+        const std::uint8_t ul = up[x - 1], dr = down[x + 1], ur = up[x + 1], dl = down[x - 1];
+        const std::uint8_t line = c & ((l & r) | (u & d) | (ul & dr) | (ur & dl));
+        sum[x] = static_cast<std::uint8_t>(line + c + u + d + l + r + dl + ur);
+    }
+}
+
+// S of the smooth kernel for every pixel x0 .. x1 - 1 of a row: 4 for the
+// centre, 2 for each of the vertical and horizontal lines through it, 1 for
+// each of the 8 neighbours.
+void SmoothSumRow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict row,
+                  const std::uint8_t* __restrict down, std::uint8_t* __restrict sum, int x0, int x1)
+{
+    for (int x = x0; x < x1; ++x) {
+        const std::uint8_t c = row[x], l = row[x - 1], r = row[x + 1], u = up[x], d = down[x];
+        const std::uint8_t ul = up[x - 1], dr = down[x + 1], ur = up[x + 1], dl = down[x - 1];
+        sum[x] = static_cast<std::uint8_t>(4 * c + 2 * (u & c & d) + 2 * (l & c & r) + l + r + u + d + ul + dr + ur +
+                                           dl);
+    }
+}
+
+// How many pixels of the 2 x 2 work block at each x hold the colour and the grey.
+void BlockRow(const std::uint8_t* __restrict row, const std::uint8_t* __restrict down, std::uint8_t* __restrict colour,
+              std::uint8_t* __restrict grey, int x0, int x1)
+{
+    static_assert(kColour == 2 && kGrey == 1);
+    for (int x = x0; x < x1; ++x) {
+        colour[x] = static_cast<std::uint8_t>((row[x] >> 1) + (row[x + 1] >> 1) + (down[x] >> 1) + (down[x + 1] >> 1));
+        grey[x] = static_cast<std::uint8_t>((row[x] & 1) + (row[x + 1] & 1) + (down[x] & 1) + (down[x + 1] & 1));
+    }
 }
 
 } // namespace
@@ -66,6 +102,8 @@ void BuildGlyphPlan(int style, const MaskView& mask, int w, int h, const WorkBuf
     const int areaW = AreaWidth(style, w);
     const int areaH = AreaHeight(style, h);
     const int origin = twice ? 8 : 4;
+    if (areaW > kMaxRow || areaW > buffers.width || areaH > buffers.height)
+        return;
     const Bitmap g(buffers.glyph, buffers.width);
     for (int y = 0; y < areaH; ++y)
         std::memset(&g(0, y), 0, static_cast<std::size_t>(areaW));
@@ -106,76 +144,74 @@ void BuildGlyphPlan(int style, const MaskView& mask, int w, int h, const WorkBuf
         return;
     }
 
-    // Samples (8 + 2c, 8 + 2r) whose 3 x 3 neighbourhood meets [x0, x1) x [y0, y1).
-    auto samples = [&](int x0, int y0, int x1, int y1, auto&& visit) {
-        for (int r = 0; r < h; ++r) {
-            const int y = 8 + 2 * r;
-            if (y + 1 < y0 || y - 1 >= y1)
-                continue;
-            for (int c = 0; c < 2 * w; ++c) {
-                const int x = 8 + 2 * c;
-                if (x + 1 < x0 || x - 1 >= x1)
-                    continue;
-                visit(c, r, x, y);
-            }
-        }
+    // The sample rows and columns (8 + 2r, 8 + 2c) whose 3 x 3 neighbourhood
+    // meets [x0, x1) x [y0, y1); the others are untouched by the style.
+    struct Range {
+        int r0, r1, c0, c1;
     };
+    auto range = [&](int x0, int y0, int x1, int y1) {
+        Range out{0, 0, 0, 0};
+        while (out.r0 < h && 8 + 2 * out.r0 + 1 < y0)
+            ++out.r0;
+        out.r1 = out.r0;
+        while (out.r1 < h && 8 + 2 * out.r1 - 1 < y1)
+            ++out.r1;
+        while (out.c0 < 2 * w && 8 + 2 * out.c0 + 1 < x0)
+            ++out.c0;
+        out.c1 = out.c0;
+        while (out.c1 < 2 * w && 8 + 2 * out.c1 - 1 < x1)
+            ++out.c1;
+        return out;
+    };
+    std::uint8_t sums[kMaxRow];
+    std::uint8_t colours[kMaxRow];
+    std::uint8_t greys[kMaxRow];
 
     if (style == kSmooth || style == kSmoothDib) {
-        samples(gx0, gy0, gx1, gy1, [&](int c, int r, int x, int y) {
-            if (style == kSmooth) {
-                if (const int s = SmoothSum(g, x, y))
-                    add(c, r, (s * 255) >> 4, 0, 0);
-            } else if (const int s = EdgeSum(g, x, y)) {
-                add(c, r, (s * 255) >> 3, 0, 0);
-            }
-        });
+        const Range k = range(gx0, gy0, gx1, gy1);
+        for (int r = k.r0; r < k.r1; ++r) {
+            const int y = 8 + 2 * r;
+            const int xa = 8 + 2 * k.c0, xb = 8 + 2 * k.c1;
+            if (style == kSmooth)
+                SmoothSumRow(&g(0, y - 1), &g(0, y), &g(0, y + 1), sums, xa, xb);
+            else
+                EdgeSumRow(&g(0, y - 1), &g(0, y), &g(0, y + 1), sums, xa, xb);
+            const int shift = style == kSmooth ? 4 : 3;
+            for (int c = k.c0; c < k.c1; ++c)
+                if (const int sum = sums[8 + 2 * c])
+                    add(c, r, (sum * 255) >> shift, 0, 0);
+        }
         return;
     }
 
-    // Edge styles, pass 1: the glyph in the text colour, the ring at
-    // distance 1 in the edge grey, the ring at distance 2 black but marked.
-    // Pass 2 reads the samples and their neighbours, (7 .. 4w + 8) x
+    // Edge styles, pass 1 (EdgeRow). Pass 2 reads the samples and their neighbours, (7 .. 4w + 8) x
     // (7 .. 2h + 8), and of those only what lies within 4 of the glyph can
     // differ from black and unmarked.
     const Bitmap m(buffers.mark, buffers.width);
     const Bitmap work(buffers.work, buffers.width);
     const int x0 = std::max(7, gx0 - 4), x1 = std::min(4 * w + 9, gx1 + 4);
     const int y0 = std::max(7, gy0 - 4), y1 = std::min(2 * h + 9, gy1 + 4);
-    for (int y = y0; y < y1; ++y) {
-        const std::uint8_t* up2 = &g(0, y - 2);
-        const std::uint8_t* up = &g(0, y - 1);
-        const std::uint8_t* row = &g(0, y);
-        const std::uint8_t* down = &g(0, y + 1);
-        const std::uint8_t* down2 = &g(0, y + 2);
-        std::uint8_t* workRow = &work(0, y);
-        std::uint8_t* markRow = &m(0, y);
-        for (int x = x0; x < x1; ++x) {
-            const std::uint8_t set = row[x];
-            const std::uint8_t near = row[x - 1] | row[x + 1] | up[x] | down[x];
-            const std::uint8_t far = row[x - 2] | row[x + 2] | up2[x] | down2[x];
-            // Branch-free, so the rows go through the vector unit.
-            workRow[x] = static_cast<std::uint8_t>(set * kColour + (near & (set ^ 1)) * kGrey);
-            markRow[x] = set | near | far;
+    for (int y = y0; y < y1; ++y)
+        EdgeRow(&g(0, y - 2), &g(0, y - 1), &g(0, y), &g(0, y + 1), &g(0, y + 2), &work(0, y), &m(0, y), x0, x1);
+    // Pass 2 at the double-size samples.
+    const Range k = range(gx0 - 2, gy0 - 2, gx1 + 2, gy1 + 2);
+    for (int r = k.r0; r < k.r1; ++r) {
+        const int y = 8 + 2 * r;
+        const int xa = 8 + 2 * k.c0, xb = 8 + 2 * k.c1;
+        const std::uint8_t* markRow = &m(0, y);
+        if (style == kSmoothEdge)
+            EdgeSumRow(&m(0, y - 1), markRow, &m(0, y + 1), sums, xa, xb);
+        BlockRow(&work(0, y), &work(0, y + 1), colours, greys, xa, xb);
+        for (int c = k.c0; c < k.c1; ++c) {
+            const int x = 8 + 2 * c;
+            if (style == kEdge) {
+                if (markRow[x])
+                    add(c, r, 255, colours[x], greys[x]);
+            } else if (const int sum = sums[x]) {
+                add(c, r, (sum * 255) >> 3, colours[x], greys[x]);
+            }
         }
     }
-    // Pass 2 at the double-size samples.
-    samples(gx0 - 2, gy0 - 2, gx1 + 2, gy1 + 2, [&](int c, int r, int x, int y) {
-        int a = 255;
-        if (style == kEdge) {
-            if (!m(x, y))
-                return;
-        } else {
-            const int s = EdgeSum(m, x, y);
-            if (s == 0)
-                return;
-            a = (s * 255) >> 3;
-        }
-        const std::uint8_t block[4] = {work(x, y), work(x + 1, y), work(x, y + 1), work(x + 1, y + 1)};
-        const int nC = (block[0] == kColour) + (block[1] == kColour) + (block[2] == kColour) + (block[3] == kColour);
-        const int nG = (block[0] == kGrey) + (block[1] == kGrey) + (block[2] == kGrey) + (block[3] == kGrey);
-        add(c, r, a, nC, nG);
-    });
 }
 
 } // namespace textkernel
