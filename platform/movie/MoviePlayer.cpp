@@ -209,6 +209,16 @@ std::int64_t MoviePlayer::GetTime()
     return m_wall.Now();
 }
 
+std::int64_t MoviePlayer::GetDuration() const
+{
+    std::int64_t reached = 0;
+    if (m_lastVideoTime >= 0)
+        reached = m_lastVideoTime + m_frameDuration;
+    const std::int64_t sound =
+        av_rescale(static_cast<std::int64_t>(m_audioEndFrames), kMovieTimeUnitsPerSecond, MovieAudioVoice::kRate);
+    return std::max({m_duration, reached, sound});
+}
+
 void MoviePlayer::SetVolume(LONG volume)
 {
     m_volume = std::clamp<LONG>(volume, DSBVOLUME_MIN, DSBVOLUME_MAX);
@@ -233,7 +243,7 @@ void MoviePlayer::Seek(std::int64_t time)
 {
     if (!IsOpen())
         return;
-    if (time >= m_duration || time == kUnknownDuration) {
+    if (time >= GetDuration()) {
         m_seekedToEnd = true;
         m_voice.Stop();
         return;

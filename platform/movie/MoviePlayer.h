@@ -64,8 +64,12 @@ public:
     int GetHeight() const { return m_height; }
     bool HasAudio() const { return m_audioIndex >= 0; }
     bool HasVoice() const { return m_voice.IsCreated(); }
-    // 100 ns units, kUnknownDuration when the container does not say.
-    std::int64_t GetDuration() const { return m_duration; }
+    // 100 ns units, kUnknownDuration when the container does not say. The
+    // container's figure is an estimate (a program stream has no index), so
+    // it is raised to what has been decoded so far: the end of the newest
+    // picture and of the sound written. A movie is never cut short by an
+    // estimate that is too low; one that is too high is ended by its stream.
+    std::int64_t GetDuration() const;
     // The clock, 100 ns units from the start of playback.
     std::int64_t GetTime();
 

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace tools {
@@ -149,6 +150,9 @@ std::vector<std::uint8_t> MakeMpegMovie(const MovieSpec& spec, std::string* why)
     out.video->gop_size = 12;
     out.video->max_b_frames = 0;
     out.video->bit_rate = static_cast<std::int64_t>(spec.videoKbps) * 1000;
+    // The decoder buffer the muxer announces: MPEG-1's largest.
+    out.video->rc_buffer_size = 224 * 1024 * 8;
+    out.video->rc_max_rate = out.video->bit_rate * 2;
     if (spec.pattern == MoviePattern::Blocks) {
         // A fine fixed quantiser keeps the flat colours exact.
         out.video->flags |= AV_CODEC_FLAG_QSCALE;
@@ -162,6 +166,12 @@ std::vector<std::uint8_t> MakeMpegMovie(const MovieSpec& spec, std::string* why)
     if (!out.videoStream || avcodec_parameters_from_context(out.videoStream->codecpar, out.video) < 0)
         return fail("no video stream");
     out.videoStream->time_base = out.video->time_base;
+    // The decoder-buffer properties the muxer writes into its headers.
+    for (int i = 0; i < out.video->nb_coded_side_data; ++i) {
+        const AVPacketSideData& side = out.video->coded_side_data[i];
+        if (std::uint8_t* copy = av_stream_new_side_data(out.videoStream, side.type, side.size))
+            std::memcpy(copy, side.data, side.size);
+    }
 
     if (spec.audio) {
         const AVCodec* audioCodec = avcodec_find_encoder(AV_CODEC_ID_MP2);

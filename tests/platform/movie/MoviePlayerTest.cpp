@@ -168,6 +168,31 @@ TEST_F(MoviePlayerTest, DurationAndSeekToTheEnd)
     EXPECT_EQ(player.Advance(p.view), MoviePlayer::kEnded);
 }
 
+// A program stream's duration is an estimate; it never ends the movie
+// before its last picture has been shown.
+TEST_F(MoviePlayerTest, DurationIsNeverBelowWhatWasDecoded)
+{
+    for (bool audio : {false, true}) {
+        platform::FakeSoundDevice device;
+        std::string why;
+        ASSERT_TRUE(player.Open(Source(movietest::Movie(movietest::SmallSpec(audio))), &device, &why)) << why;
+        player.SetClock(&clock);
+        clock.Set(0);
+        Picture p(160, 120, platform::kPixelFormat8888);
+        int result = 0;
+        for (int i = 0; i < 100 && result != MoviePlayer::kEnded; ++i) {
+            result = player.Advance(p.view);
+            if (result == MoviePlayer::kNewFrame) {
+                EXPECT_LT(player.GetTime(), player.GetDuration()) << "frame " << ShownFrame(p) << " audio " << audio;
+            }
+            clock.AdvanceMs(20);
+        }
+        EXPECT_EQ(result, MoviePlayer::kEnded);
+        EXPECT_EQ(player.GetShownFrames() + player.GetDroppedFrames(), 25) << audio;
+        EXPECT_EQ(ShownFrame(p), 24 % 24);
+    }
+}
+
 TEST_F(MoviePlayerTest, SoundGoesToTheVoiceAndPacesThePictures)
 {
     platform::FakeSoundDevice device;

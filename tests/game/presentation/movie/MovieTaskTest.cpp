@@ -142,18 +142,16 @@ TEST_F(MovieTaskTest, PlaysToTheScreenAndFinishesAtTheEndOfTheStream)
     EXPECT_NEAR(int(px & 0xFF), c.b, 2);
     EXPECT_EQ(BackPixel(160, 0), 0x010203u);
     EXPECT_EQ(BackPixel(0, 120), 0x010203u);
-    // 25 frames of 40 ms: over once the stream has no picture left, which
-    // is before the clock reaches the container's duration.
-    std::int64_t timeAtEnd = 0;
+    // 25 frames of 40 ms, every one shown: the container's estimate of the
+    // duration is lower, and does not cut the movie.
     int frames = 1;
     while (!movie.GetEnded() && frames < 200) {
-        timeAtEnd = clock.Now();
         Frame();
         ++frames;
     }
     EXPECT_EQ(movie.GetEnded(), 1);
     EXPECT_EQ(movie.GetFinished(), 1);
-    EXPECT_LT(timeAtEnd, movie.GetStream().GetDuration());
+    EXPECT_GE(frames, 25);
     EXPECT_FALSE(Listed());
     EXPECT_FALSE(Listening());
     EXPECT_EQ(movie.GetStream().IsOpen(), 0);
@@ -194,8 +192,9 @@ TEST_F(MovieTaskTest, MissingAndUnplayableFilesShowTheirBoxes)
             EXPECT_EQ(movie.GetFinished(), finished) << c.path;
             EXPECT_FALSE(Listed());
         }
+        clock.Set(0);
         ASSERT_TRUE(movie.Play("movie\\ok.mpg", 1, nullptr));
-        PlayOut();
+        EXPECT_GT(PlayOut(), 20);
     }
 }
 
@@ -296,6 +295,7 @@ TEST_F(MovieTaskTest, SkipRules)
     EXPECT_EQ(movie.GetEnded(), 1);
     EXPECT_FALSE(Listed());
     // A click skips too.
+    clock.Set(0);
     ASSERT_TRUE(movie.Play("movie\\op.mpg", 1, nullptr));
     Frame();
     EXPECT_EQ(Send(WM_LBUTTONUP), 1);
@@ -365,6 +365,7 @@ TEST_F(MovieTaskTest, DamagedAndTruncatedMoviesEndWithoutHanging)
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         WriteFile(dir / "movie" / "d.mpg", inputs[i]);
         boxes.clear();
+        clock.Set(0);
         if (!movie.Play("movie\\d.mpg", 1, nullptr)) {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0], kInitError);
