@@ -17,7 +17,7 @@ FrameConverter::~FrameConverter() { sws_freeContext(m_context); }
 int FrameConverter::ScaleFormat(int code)
 {
     switch (code) {
-    case kPixelFormat8888: return AV_PIX_FMT_BGR0;
+    case kPixelFormat8888: return AV_PIX_FMT_BGRA;
     case kPixelFormat888:
     case kPixelFormatDib: return AV_PIX_FMT_BGR24;
     case kPixelFormat565: return AV_PIX_FMT_RGB565LE;

@@ -475,6 +475,11 @@ void MoviePlayer::FeedAudio()
     }
 }
 
+bool MoviePlayer::ConvertCurrent(const PixelView& view)
+{
+    return IsOpen() && m_shownTime >= 0 && m_converter.Convert(*m_current, view);
+}
+
 int MoviePlayer::Advance(const PixelView& view)
 {
     if (!IsOpen() || m_failed)

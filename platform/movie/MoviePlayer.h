@@ -86,6 +86,9 @@ public:
     // picture is due, converts it into view (which may be empty: then only
     // the choice is made). kNewFrame, kNoNewFrame, kEnded or kFailed.
     int Advance(const PixelView& view);
+    // The picture chosen last converted again, into another view; false
+    // when there is none yet.
+    bool ConvertCurrent(const PixelView& view);
 
     // Pictures passed over, and pictures converted, since Start.
     int GetDroppedFrames() const { return m_dropped; }

@@ -35,20 +35,66 @@ void CDxShowStream::Play()
     m_player.Start();
 }
 
-int CDxShowStream::Update()
+namespace {
+
+// The top-left w x h of a surface's pixels, or an empty view.
+platform::PixelView TopLeft(const platform::PixelView& view, int w, int h)
 {
+    platform::PixelView part = view;
+    part.width = std::min(view.width, w);
+    part.height = std::min(view.height, h);
+    return part;
+}
+
+}  // namespace
+
+int CDxShowStream::Update(CDirectDrawSurface* screen, int w, int h, bool* rendered)
+{
+    if (rendered)
+        *rendered = false;
     if (!m_player.IsOpen())
         return 0;
+    CDirectDrawSurface* to = screen ? screen : &m_frame;
     platform::PixelView view;
-    const bool locked = m_frame.GetDC(&view) == 0;
+    const bool locked = to->GetDC(&view) == 0;
+    if (screen)
+        view = TopLeft(view, w, h);
     const int result = m_player.Advance(locked ? view : platform::PixelView{});
     if (locked)
-        m_frame.ReleaseDC(view);
+        to->ReleaseDC(view);
+    if (result == platform::MoviePlayer::kNewFrame) {
+        m_frameStale = screen != nullptr;
+        if (rendered)
+            *rendered = locked && view;
+    }
     if (result == platform::MoviePlayer::kFailed) {
         EngineLog().Printf("CDxShowStream::Update %s", m_player.GetError().c_str());
         return 0;
     }
     return result == platform::MoviePlayer::kEnded ? 0 : 1;
+}
+
+bool CDxShowStream::Redraw(CDirectDrawSurface* screen, int w, int h)
+{
+    platform::PixelView view;
+    if (!screen || screen->GetDC(&view) != 0)
+        return false;
+    const bool done = m_player.ConvertCurrent(TopLeft(view, w, h));
+    screen->ReleaseDC(view);
+    return done;
+}
+
+CDirectDrawSurface* CDxShowStream::GetFrameSurface()
+{
+    if (m_frameStale) {
+        platform::PixelView view;
+        if (m_frame.GetDC(&view) == 0) {
+            m_player.ConvertCurrent(view);
+            m_frame.ReleaseDC(view);
+        }
+        m_frameStale = false;
+    }
+    return &m_frame;
 }
 
 int CDxShowStream::CreateSample() { return m_player.IsOpen() ? 1 : 0; }
@@ -71,4 +117,5 @@ void CDxShowStream::Release()
     CDirectDrawManager::UnregisterSurface(&m_frame);
     m_frame.Release();
     m_width = m_height = 0;
+    m_frameStale = false;
 }

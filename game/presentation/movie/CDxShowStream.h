@@ -30,10 +30,14 @@ public:
              platform::SoundDevice* sound);
     // Applies the volume and starts the movie from its beginning.
     void Play();
-    // Converts the picture that is due into the frame surface. 1 while the
-    // movie goes on (a picture rendered or none due yet), 0 at its end or
-    // on a read or decode failure (logged).
-    int Update();
+    // Converts the picture that is due into the frame surface, or, given a
+    // screen surface, straight into its top-left w x h instead (a movie
+    // shown on the screen needs no second copy of each picture). 1 while
+    // the movie goes on, 0 at its end or on a read or decode failure
+    // (logged). rendered tells whether a new picture was converted.
+    int Update(CDirectDrawSurface* screen = nullptr, int w = 0, int h = 0, bool* rendered = nullptr);
+    // Converts the current picture into the screen surface again.
+    bool Redraw(CDirectDrawSurface* screen, int w, int h);
     // The frame surface stays as it is: our surfaces are never lost. 1, or 0
     // when nothing is open.
     int CreateSample();
@@ -47,7 +51,8 @@ public:
     void Release();
 
     int IsOpen() const { return m_player.IsOpen() ? 1 : 0; }
-    CDirectDrawSurface* GetFrameSurface() { return &m_frame; }
+    // The frame surface with the current picture in it.
+    CDirectDrawSurface* GetFrameSurface();
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
     platform::MoviePlayer& GetPlayer() { return m_player; }
@@ -60,4 +65,6 @@ private:
     int m_width = 0;
     int m_height = 0;
     LONG m_volume = 0;
+    // The current picture went to a screen surface only.
+    bool m_frameStale = false;
 };

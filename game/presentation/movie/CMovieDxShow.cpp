@@ -176,14 +176,25 @@ void CMovieDxShow::Update()
 {
     if (m_signal.Get())
         return;
-    const int going = m_stream.Update();
+    int going = 1;
     if (m_toScreen) {
         CDirectDrawSurface* to = m_target ? m_target : GetBackSurface();
         // The frame covers the screen at most; a smaller frame only its own part.
         const int w = std::min(kScreenWidth, m_stream.GetWidth());
         const int h = std::min(kScreenHeight, m_stream.GetHeight());
-        if (to && BlitToSurface(to, 0, 0, w, h, 0, 0))
+        // Each new picture is converted straight into the screen. Between
+        // pictures the screen keeps the last one, unless something has
+        // drawn there since (this frame's dirty rectangle): then it is put
+        // back, as a copy every frame would.
+        const bool drawnOver = to && to->IsDirty();
+        bool rendered = false;
+        going = m_stream.Update(to, w, h, &rendered);
+        if (!rendered && drawnOver)
+            rendered = m_stream.Redraw(to, w, h);
+        if (rendered)
             to->AddDirtyRect(0, 0, w, h);
+    } else {
+        going = m_stream.Update();
     }
     // The end of the stream ends the movie too: a container's duration is
     // only an estimate, and a stream that stops short must not play forever.
