@@ -76,7 +76,7 @@ void MoviePlayer::ResetPlayback()
     m_demuxEnded = m_videoFlushed = m_videoEnded = false;
     m_audioFlushed = m_audioEnded = false;
     m_failed = m_seekedToEnd = false;
-    m_hasNext = m_currentPending = false;
+    m_hasNext = false;
     m_nextTime = 0;
     m_lastVideoTime = -1;
     m_shownTime = m_currentTime = -1;

@@ -23,6 +23,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -98,7 +99,6 @@ public:
     const std::string& GetError() const { return m_error; }
 
 private:
-    struct VideoFrame;
 
     bool OpenDecoder(int index, AVCodecContext** context, std::string* why);
     // Reads one packet into its stream's queue; false at the end or on an
@@ -147,7 +147,6 @@ private:
     bool m_hasNext = false;
     std::int64_t m_nextTime = 0;
     std::int64_t m_lastVideoTime = -1;
-    bool m_currentPending = false;
     std::int64_t m_shownTime = -1;
     std::int64_t m_currentTime = -1;
     int m_dropped = 0;
