@@ -158,6 +158,29 @@ TEST_F(MoviePlayerTest, ShowsTheNewestDueFrameAndDropsTheLateOnes)
     EXPECT_EQ(player.Advance(p.view), MoviePlayer::kEnded);
 }
 
+// Without a sound device the engine clock paces the pictures.
+TEST_F(MoviePlayerTest, WithoutSoundTheEngineClockPaces)
+{
+    std::string why;
+    ASSERT_TRUE(player.Open(Source(movietest::Movie(movietest::SmallSpec(true))), nullptr, &why)) << why;
+    EXPECT_FALSE(player.HasVoice());
+    Picture p(160, 120, platform::kPixelFormat8888);
+    wall.Advance(5000);  // whatever the engine clock said before the start
+    player.Start();
+    ASSERT_EQ(player.Advance(p.view), MoviePlayer::kNewFrame);
+    EXPECT_EQ(ShownFrame(p), 0);
+    // (The pictures start 11 ms after the sound.)
+    wall.Advance(260);
+    EXPECT_EQ(player.GetTime(), 2'600'000);
+    EXPECT_EQ(player.Advance(p.view), MoviePlayer::kNewFrame);
+    EXPECT_EQ(ShownFrame(p), 6);
+    // Through the wrap of the 32-bit millisecond clock.
+    wall.Set(0xFFFFFF00u);
+    player.Start();
+    wall.Advance(0x200);
+    EXPECT_EQ(player.GetTime(), 0x200 * 10'000LL);
+}
+
 TEST_F(MoviePlayerTest, DurationAndSeekToTheEnd)
 {
     OpenMovie(movietest::Movie(movietest::SmallSpec()));
