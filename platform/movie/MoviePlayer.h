@@ -120,7 +120,6 @@ private:
     AVCodecContext* m_audio = nullptr;
     SwrContext* m_resampler = nullptr;
     AVPacket* m_packet = nullptr;
-    AVFrame* m_decoded = nullptr;
     AVFrame* m_current = nullptr;
     AVFrame* m_next = nullptr;
     AVFrame* m_audioFrame = nullptr;
