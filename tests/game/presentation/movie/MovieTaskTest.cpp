@@ -73,14 +73,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    void Frame()
+    void Frame(int stepMs = 40)
     {
         host.tasks.BeginFrame();
         host.tasks.Run(0);
         host.tasks.Run(1);
         host.tasks.EndFrame();
         host.receivers.Purge();
-        clock.AdvanceMs(40);
+        clock.AdvanceMs(stepMs);
     }
     // Frames until the movie finishes; how many it took (limit + 1 if never).
     int PlayOut(int limit = 200)
@@ -155,6 +155,43 @@ TEST_F(MovieTaskTest, PlaysToTheScreenAndFinishesAtTheEndOfTheStream)
     EXPECT_FALSE(Listed());
     EXPECT_FALSE(Listening());
     EXPECT_EQ(movie.GetStream().IsOpen(), 0);
+}
+
+// A picture goes to the screen when it is new, and again when something
+// drew over it in this frame; otherwise the screen is left as presented.
+TEST_F(MovieTaskTest, ScreenGetsNewPicturesAndRepairsOverdrawing)
+{
+    WriteFile(dir / "movie" / "op.mpg", movietest::Movie(movietest::SmallSpec(false)));
+    ASSERT_TRUE(movie.Play("movie\\op.mpg", 1, nullptr));
+    const std::uint32_t frameColour = [&] {
+        Frame(10);
+        return BackPixel(5, 5);
+    }();
+    EXPECT_TRUE(back.IsDirty());
+    // Presented: the dirty rectangle is gone. Someone draws this frame.
+    back.ClearDirtyRect();
+    back.FillRect(0, 0, 10, 10, 255, 0, 255);
+    Frame(10);
+    EXPECT_EQ(BackPixel(5, 5), frameColour);
+    RECT dirty{};
+    back.GetDirtyRect(&dirty);
+    EXPECT_EQ(dirty.right, 160);
+    // Nothing new and nothing drawn: the movie leaves the screen alone.
+    back.ClearDirtyRect();
+    std::uint8_t* p = back.Lock();
+    p[5 * back.GetPitch() + 5 * 4] ^= 0xFF;
+    back.Unlock();
+    const std::uint32_t marked = BackPixel(5, 5);
+    Frame(10);
+    EXPECT_EQ(BackPixel(5, 5), marked);
+    EXPECT_FALSE(back.IsDirty());
+    // The next picture (at 40 ms) replaces everything.
+    clock.Set(400'000);
+    Frame(10);
+    EXPECT_NE(BackPixel(5, 5), marked);
+    EXPECT_NEAR(int(BackPixel(5, 5) & 0xFF), int(frameColour & 0xFF), 2);
+    EXPECT_TRUE(back.IsDirty());
+    PlayOut();
 }
 
 TEST_F(MovieTaskTest, MovieIniStopsEveryMovieAndTouchesNothing)
