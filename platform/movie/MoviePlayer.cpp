@@ -209,11 +209,14 @@ std::int64_t MoviePlayer::GetTime()
     return m_wall.Now();
 }
 
-std::int64_t MoviePlayer::GetDuration() const
+std::int64_t MoviePlayer::GetDuration()
 {
     std::int64_t reached = 0;
     if (m_lastVideoTime >= 0)
         reached = m_lastVideoTime + m_frameDuration;
+    // Behind after a stall, with every decoded picture used up: more follow.
+    if (m_started && !m_videoEnded && !m_failed && !m_seekedToEnd)
+        reached = std::max(reached, GetTime() + m_frameDuration);
     const std::int64_t sound =
         av_rescale(static_cast<std::int64_t>(m_audioEndFrames), kMovieTimeUnitsPerSecond, MovieAudioVoice::kRate);
     return std::max({m_duration, reached, sound});
@@ -243,12 +246,14 @@ void MoviePlayer::Seek(std::int64_t time)
 {
     if (!IsOpen())
         return;
-    if (time >= GetDuration()) {
+    // A program stream has no index to seek into its middle by; the only
+    // positions asked for are its start and its end.
+    if (time > 0) {
         m_seekedToEnd = true;
         m_voice.Stop();
         return;
     }
-    if (time > 0 || (!m_started && m_lastVideoTime < 0 && !m_demuxEnded))
+    if (!m_started && m_lastVideoTime < 0 && !m_demuxEnded)
         return;
     // Back to the first byte: decoders and queues start over.
     if (av_seek_frame(m_format, -1, 0, AVSEEK_FLAG_BYTE) < 0) {

@@ -67,10 +67,11 @@ public:
     bool HasVoice() const { return m_voice.IsCreated(); }
     // 100 ns units, kUnknownDuration when the container does not say. The
     // container's figure is an estimate (a program stream has no index), so
-    // it is raised to what has been decoded so far: the end of the newest
-    // picture and of the sound written. A movie is never cut short by an
+    // it is raised to what has been decoded so far (the end of the newest
+    // picture and of the sound written) and, while pictures are still to
+    // come, to one picture past the clock. A movie is never cut short by an
     // estimate that is too low; one that is too high is ended by its stream.
-    std::int64_t GetDuration() const;
+    std::int64_t GetDuration();
     // The clock, 100 ns units from the start of playback.
     std::int64_t GetTime();
 
@@ -80,7 +81,8 @@ public:
 
     // Starts the clock and the sound from the beginning.
     void Start();
-    // A position at or past the duration ends the movie; 0 starts it again.
+    // 0 (or less) starts the movie again; any later position ends it (the
+    // end is the only other position a movie is sought to).
     void Seek(std::int64_t time);
 
     // One game frame: decodes what the clock asks for and, when a newer

@@ -103,7 +103,7 @@ void CDxShowStream::Seek(std::int64_t time) { m_player.Seek(time); }
 
 std::int64_t CDxShowStream::GetTime() { return m_player.GetTime(); }
 
-std::int64_t CDxShowStream::GetDuration() const { return m_player.GetDuration(); }
+std::int64_t CDxShowStream::GetDuration() { return m_player.GetDuration(); }
 
 void CDxShowStream::SetVolume(LONG level)
 {

@@ -44,7 +44,7 @@ public:
     void Seek(std::int64_t time);
     // 100 ns units; the duration is the largest time when unknown.
     std::int64_t GetTime();
-    std::int64_t GetDuration() const;
+    std::int64_t GetDuration();
     // Clamps to -10000..0, stores, and sets it on the sound.
     void SetVolume(LONG level);
     LONG GetVolume() const { return m_volume; }

@@ -194,6 +194,22 @@ TEST_F(MovieTaskTest, ScreenGetsNewPicturesAndRepairsOverdrawing)
     PlayOut();
 }
 
+// A stall (the clock far ahead of the decoded pictures) does not end the
+// movie: the pictures catch up over the next frames.
+TEST_F(MovieTaskTest, ClockJumpsDoNotEndTheMovie)
+{
+    WriteFile(dir / "movie" / "op.mpg", movietest::Movie(movietest::SmallSpec(false)));
+    ASSERT_TRUE(movie.Play("movie\\op.mpg", 1, nullptr));
+    Frame(800);
+    Frame(0);
+    EXPECT_EQ(movie.GetEnded(), 0);
+    Frame(0);
+    EXPECT_EQ(movie.GetEnded(), 0);
+    const auto& player = movie.GetStream().GetPlayer();
+    EXPECT_EQ(player.GetShownFrames() + player.GetDroppedFrames(), 21);
+    EXPECT_LE(PlayOut(), 10);
+}
+
 TEST_F(MovieTaskTest, MovieIniStopsEveryMovieAndTouchesNothing)
 {
     WriteFile(dir / "movie" / "op.mpg", movietest::Movie(movietest::SmallSpec(false)));
