@@ -11,7 +11,8 @@
 //
 // One iteration is the whole movie; its CPU time over the movie's 10 s is
 // the share of one core ("core_share"), and its ratio to the anchor is the
-// overhead of pacing, conversion and presentation.
+// overhead of pacing, conversion and presentation. BM_PlaybackOverDecode
+// runs the two in turn and reports that ratio directly ("ratio").
 #include "game/presentation/movie/CDxShowStream.h"
 
 #include "engine/graphics/CDirectDrawSurface.h"
@@ -28,6 +29,7 @@ extern "C" {
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -56,20 +58,18 @@ const std::vector<std::uint8_t>& Movie()
     return bytes;
 }
 
-void BM_FfmpegDecodeAlone(benchmark::State& state)
+// Decodes the whole movie; the pictures decoded, or -1.
+int DecodeAlone(const std::vector<std::uint8_t>& movie)
 {
-    const auto& movie = Movie();
     int pictures = 0;
-    for (auto _ : state) {
+    {
         platform::AvioSource io(std::make_unique<platform::MemoryByteSource>(movie.data(), movie.size()));
         AVFormatContext* format = avformat_alloc_context();
         format->pb = io.GetContext();
         format->flags |= AVFMT_FLAG_CUSTOM_IO;
         if (avformat_open_input(&format, nullptr, av_find_input_format("mpeg"), nullptr) < 0 ||
-            avformat_find_stream_info(format, nullptr) < 0) {
-            state.SkipWithError("the movie does not open");
-            return;
-        }
+            avformat_find_stream_info(format, nullptr) < 0)
+            return -1;
         std::vector<AVCodecContext*> decoders(format->nb_streams, nullptr);
         for (unsigned i = 0; i < format->nb_streams; ++i) {
             const AVCodec* codec = avcodec_find_decoder(format->streams[i]->codecpar->codec_id);
@@ -100,27 +100,26 @@ void BM_FfmpegDecodeAlone(benchmark::State& state)
         av_packet_free(&packet);
         avformat_close_input(&format);
     }
-    state.counters["pictures"] = pictures;
+    return pictures;
 }
 
-void BM_MoviePlayback(benchmark::State& state)
-{
-    const int format = static_cast<int>(state.range(0));
-    const auto& movie = Movie();
-    CDirectDrawSurface back;
-    back.Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, format);
-    int shown = 0;
+struct Played {
+    int shown = -1;
     int dropped = 0;
-    for (auto _ : state) {
+};
+
+// Plays the whole movie as the movie task does, into back.
+Played Playback(const std::vector<std::uint8_t>& movie, int format, CDirectDrawSurface& back)
+{
+    Played played;
+    {
         platform::ManualClock wall;
         platform::ScopedClock scoped(wall);
         platform::FakeSoundDevice device;
         CDxShowStream stream;
         if (!stream.Open(std::make_unique<platform::MemoryByteSource>(movie.data(), movie.size()), nullptr, format,
-                         &device)) {
-            state.SkipWithError("the movie does not open");
-            return;
-        }
+                         &device))
+            return played;
         stream.Play();
         std::vector<std::int16_t> mix(2 * 44100 / kGameFps);
         for (int f = 0; f < kSeconds * kGameFps + kGameFps; ++f) {
@@ -135,11 +134,69 @@ void BM_MoviePlayback(benchmark::State& state)
             device.GetMixer().Render(mix.data(), mix.size() / 2);
             wall.Advance(1000 / kGameFps);
         }
-        shown = stream.GetPlayer().GetShownFrames();
-        dropped = stream.GetPlayer().GetDroppedFrames();
+        played.shown = stream.GetPlayer().GetShownFrames();
+        played.dropped = stream.GetPlayer().GetDroppedFrames();
     }
-    state.counters["shown"] = shown;
-    state.counters["dropped"] = dropped;
+    return played;
+}
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_FfmpegDecodeAlone(benchmark::State& state)
+{
+    const auto& movie = Movie();
+    int pictures = 0;
+    for (auto _ : state)
+        pictures = DecodeAlone(movie);
+    if (pictures < 0)
+        state.SkipWithError("the movie does not open");
+    state.counters["pictures"] = pictures;
+}
+
+void BM_MoviePlayback(benchmark::State& state)
+{
+    const int format = static_cast<int>(state.range(0));
+    const auto& movie = Movie();
+    CDirectDrawSurface back;
+    back.Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, format);
+    Played played;
+    const double start = ThreadCpuSeconds();
+    for (auto _ : state)
+        played = Playback(movie, format, back);
+    if (played.shown < 0)
+        state.SkipWithError("the movie does not open");
+    // CPU time over the movie time played: the share of one core.
+    state.counters["core_share"] = (ThreadCpuSeconds() - start) / (static_cast<double>(state.iterations()) * kSeconds);
+    state.counters["shown"] = played.shown;
+    state.counters["dropped"] = played.dropped;
+}
+
+// The two in turn, each iteration, so that both see the same load on a
+// shared machine: "ratio" is playback CPU time over decoding CPU time.
+void BM_PlaybackOverDecode(benchmark::State& state)
+{
+    const int format = static_cast<int>(state.range(0));
+    const auto& movie = Movie();
+    CDirectDrawSurface back;
+    back.Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, format);
+    double decode = 0;
+    double play = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadCpuSeconds();
+        benchmark::DoNotOptimize(DecodeAlone(movie));
+        const double t1 = ThreadCpuSeconds();
+        benchmark::DoNotOptimize(Playback(movie, format, back).shown);
+        const double t2 = ThreadCpuSeconds();
+        decode += t1 - t0;
+        play += t2 - t1;
+    }
+    state.counters["ratio"] = decode > 0 ? play / decode : 0;
+    state.counters["core_share"] = play / (static_cast<double>(state.iterations()) * kSeconds);
 }
 
 
@@ -154,3 +211,11 @@ BENCHMARK(BM_MoviePlayback)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->Iterations(5);
+BENCHMARK(BM_PlaybackOverDecode)
+    ->Arg(8888)
+    ->Arg(888)
+    ->Arg(565)
+    ->Arg(555)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(6);
