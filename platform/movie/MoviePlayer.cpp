@@ -63,6 +63,7 @@ void MoviePlayer::Close()
     avformat_close_input(&m_format);
     m_io.reset();
     m_videoIndex = m_audioIndex = -1;
+    m_device = nullptr;
     m_width = m_height = 0;
     m_duration = kUnknownDuration;
     m_frameDuration = 0;
@@ -156,6 +157,7 @@ bool MoviePlayer::Open(std::unique_ptr<ByteSource> source, SoundDevice* device, 
     if (m_audioIndex >= 0) {
         const bool decoder = OpenDecoder(m_audioIndex, &m_audio, nullptr);
         // Sound that cannot be heard is not decoded: the wall clock paces.
+        m_device = device;
         if (!decoder || FAILED(m_voice.Create(device))) {
             avcodec_free_context(&m_audio);
             m_voice.Release();
@@ -269,9 +271,10 @@ void MoviePlayer::Seek(std::int64_t time)
         swr_init(m_resampler);
     const bool started = m_started;
     ResetPlayback();
-    if (m_voice.IsCreated()) {
-        m_voice.Stop();
-        m_voice.Release();
+    // A fresh, silent ring for the sound from its start.
+    if (m_voice.IsCreated() && FAILED(m_voice.Create(m_device))) {
+        Fail("the sound voice could not be made again");
+        return;
     }
     m_started = false;
     if (started)

@@ -167,6 +167,7 @@ private:
     int m_resampleChannels = 0;
 
     MovieAudioVoice m_voice;
+    SoundDevice* m_device = nullptr;
     WallMovieClock m_wall;
     MovieClock* m_externalClock = nullptr;
     FrameConverter m_converter;

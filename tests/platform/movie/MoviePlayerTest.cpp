@@ -259,6 +259,32 @@ TEST_F(MoviePlayerTest, SoundGoesToTheVoiceAndPacesThePictures)
     EXPECT_EQ(device.GetMixer().GetVoiceCount(), 0u);
 }
 
+TEST_F(MoviePlayerTest, SeekToTheStartPlaysAgainWithItsSound)
+{
+    platform::FakeSoundDevice device;
+    std::string why;
+    ASSERT_TRUE(player.Open(Source(movietest::Movie(movietest::SmallSpec())), &device, &why)) << why;
+    player.SetClock(&clock);
+    Picture p(160, 120, platform::kPixelFormat8888);
+    clock.Set(0);
+    ASSERT_EQ(player.Advance(p.view), MoviePlayer::kNewFrame);
+    clock.Set(5'000'000);
+    ASSERT_EQ(player.Advance(p.view), MoviePlayer::kNewFrame);
+    EXPECT_GE(ShownFrame(p), 10);
+    player.Seek(0);
+    clock.Set(0);
+    ASSERT_EQ(player.Advance(p.view), MoviePlayer::kNewFrame);
+    EXPECT_EQ(ShownFrame(p), 0);
+    EXPECT_TRUE(player.HasVoice());
+    EXPECT_EQ(device.GetMixer().GetVoiceCount(), 1u);
+    std::vector<std::int16_t> out(4410 * 2);
+    device.GetMixer().Render(out.data(), 4410);
+    double energy = 0;
+    for (std::int16_t s : out)
+        energy += std::abs(s);
+    EXPECT_GT(energy / static_cast<double>(out.size()), 1000.0);
+}
+
 TEST_F(MoviePlayerTest, RefusesWhatIsNoMpegMovie)
 {
     std::vector<std::uint8_t> noise(20000);
