@@ -60,3 +60,30 @@ bool CUpdateBase::FinishIfRefused()
     End();
     return true;
 }
+
+bool CUpdateBase::StepLevel(std::uint32_t maximum, std::uint32_t& level)
+{
+    if (FinishIfRefused())
+        return false;
+    if (GetClicked()) {
+        Finish();
+        return false;
+    }
+    const std::uint32_t elapsed = Elapsed();
+    if (elapsed / m_step == 0) {
+        ShowOld();
+        return false;
+    }
+    level = LevelAt(elapsed, m_step, m_factor, maximum);
+    if (level >= maximum) {
+        Finish();
+        return false;
+    }
+    return true;
+}
+
+void CUpdateBase::Finish()
+{
+    CopyToDestination(m_pNew);
+    End();
+}

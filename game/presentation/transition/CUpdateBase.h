@@ -60,6 +60,15 @@ protected:
     // it ran; the caller returns at once.
     bool FinishIfRefused();
 
+    // How a fade's step opens: a refused or clicked task finishes, the
+    // first step shows the old picture, a level that has reached maximum
+    // finishes. True, with level set, when the caller draws that level.
+    bool StepLevel(std::uint32_t maximum, std::uint32_t& level);
+    // The end of a run: the final picture, then End.
+    virtual void Finish();
+    // What the first step shows.
+    virtual void ShowOld() { CopyToDestination(m_pOld); }
+
     std::uint32_t m_startTime = 0;
     std::uint32_t m_ms = 1;
     std::uint32_t m_step = 1;

@@ -26,22 +26,9 @@ std::uint32_t CUpdateBlind::Start(std::uint32_t ms, int direction, int blendMode
 
 void CUpdateBlind::Process()
 {
-    if (FinishIfRefused())
+    std::uint32_t p = 0;
+    if (!StepLevel(m_strips, p))
         return;
-    if (GetClicked()) {
-        Finish();
-        return;
-    }
-    const std::uint32_t elapsed = Elapsed();
-    if (elapsed / m_step == 0) {
-        CopyToDestination(m_pOld);
-        return;
-    }
-    const std::uint32_t p = LevelAt(elapsed, m_step, m_factor, m_strips);
-    if (p >= m_strips) {
-        Finish();
-        return;
-    }
     // Levels skipped by a slow frame are drawn too, so that no strip misses
     // a stage.
     if (p <= m_last + 1) {
@@ -76,8 +63,3 @@ void CUpdateBlind::DrawLevel(int q)
     }
 }
 
-void CUpdateBlind::Finish()
-{
-    CopyToDestination(m_pNew);
-    End();
-}

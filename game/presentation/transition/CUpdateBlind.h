@@ -28,7 +28,6 @@ public:
 private:
     void Process();
     void DrawLevel(int q);
-    void Finish();
 
     int m_direction = 0;
     int m_blendMode = 0;

@@ -27,24 +27,13 @@ std::uint32_t CUpdateCross::Start(std::uint32_t ms, CDirectDrawSurface* destinat
 
 void CUpdateCross::Process()
 {
-    if (FinishIfRefused())
+    std::uint32_t level = 0;
+    if (!StepLevel(kMaxLevel, level))
         return;
-    if (GetClicked()) {
-        Finish();
-        return;
-    }
-    const std::uint32_t elapsed = Elapsed();
-    if (elapsed / m_step == 0) {
-        CopyToDestination(m_pOld, m_x, m_y, m_w, m_h);
-        return;
-    }
-    const std::uint32_t level = LevelAt(elapsed, m_step, m_factor, kMaxLevel);
-    if (level >= kMaxLevel) {
-        Finish();
-        return;
-    }
     m_pDestination->BlendBlt(nullptr, m_pOld, m_x, m_y, m_w, m_h, m_pNew, m_x, m_y, static_cast<int>(level));
 }
+
+void CUpdateCross::ShowOld() { CopyToDestination(m_pOld, m_x, m_y, m_w, m_h); }
 
 void CUpdateCross::Finish()
 {

@@ -19,7 +19,8 @@ public:
 
 private:
     void Process();
-    void Finish();
+    void Finish() override;
+    void ShowOld() override;
 
     int m_x = 0, m_y = 0, m_w = 0, m_h = 0;
 };

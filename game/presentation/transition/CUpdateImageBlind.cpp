@@ -27,22 +27,9 @@ std::uint32_t CUpdateImageBlind::Start(std::uint32_t ms, const CAlphaPlane* rule
 
 void CUpdateImageBlind::Process()
 {
-    if (FinishIfRefused())
+    std::uint32_t level = 0;
+    if (!StepLevel(kMaxLevel, level))
         return;
-    if (GetClicked()) {
-        Finish();
-        return;
-    }
-    const std::uint32_t elapsed = Elapsed();
-    if (elapsed / m_step == 0) {
-        CopyToDestination(m_pOld);
-        return;
-    }
-    const std::uint32_t level = LevelAt(elapsed, m_step, m_factor, kMaxLevel);
-    if (level >= kMaxLevel) {
-        Finish();
-        return;
-    }
     // A pixel once set keeps its value where this level sets nothing.
     rulemask::BlindRow(m_mask.data(), m_rule.Data(), m_mask.size(), static_cast<int>(level), m_edgeMode);
     m_pDestination->MaskBlend(m_pOld, m_pNew, m_mask.data(), m_mask.size());
@@ -53,6 +40,5 @@ void CUpdateImageBlind::Finish()
     m_rule.Clear();
     m_mask.clear();
     m_mask.shrink_to_fit();
-    CopyToDestination(m_pNew);
-    End();
+    CUpdateBase::Finish();
 }

@@ -28,7 +28,7 @@ public:
 
 private:
     void Process();
-    void Finish();
+    void Finish() override;
 
     rulemask::RuleBytes m_rule;
     std::vector<std::uint8_t> m_mask;

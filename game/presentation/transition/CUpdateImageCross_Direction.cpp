@@ -87,22 +87,9 @@ void CUpdateImageCross_Direction::BuildMask(CAlphaPlane& mask, const CAlphaPlane
 
 void CUpdateImageCross_Direction::Process()
 {
-    if (FinishIfRefused())
+    std::uint32_t p = 0;
+    if (!StepLevel(m_sweep, p))
         return;
-    if (GetClicked()) {
-        Finish();
-        return;
-    }
-    const std::uint32_t elapsed = Elapsed();
-    if (elapsed / m_step == 0) {
-        CopyToDestination(m_pOld);
-        return;
-    }
-    const std::uint32_t p = LevelAt(elapsed, m_step, m_factor, m_sweep);
-    if (p >= m_sweep) {
-        Finish();
-        return;
-    }
     BuildMask(*m_pMask, m_pGradient, m_direction, static_cast<int>(p));
     m_pDestination->MaskBlend(m_pOld, m_pNew, m_pMask->GetBits(),
                               static_cast<std::size_t>(m_pMask->GetWidth()) * m_pMask->GetHeight());
@@ -111,6 +98,5 @@ void CUpdateImageCross_Direction::Process()
 void CUpdateImageCross_Direction::Finish()
 {
     m_pMask.reset();
-    CopyToDestination(m_pNew);
-    End();
+    CUpdateBase::Finish();
 }

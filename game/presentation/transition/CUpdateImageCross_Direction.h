@@ -35,7 +35,7 @@ public:
 
 private:
     void Process();
-    void Finish();
+    void Finish() override;
 
     const CAlphaPlane* m_pGradient = nullptr;
     int m_direction = 0;

@@ -23,7 +23,7 @@ public:
 
 private:
     void Process();
-    void Finish();
+    void Finish() override;
 
     CDirectDrawSurface* m_pNoise = nullptr;
     int m_phase = 0;

@@ -136,8 +136,3 @@ void CUpdateWater::Process()
     Ripple(Amplitude(a), Phase(t));
 }
 
-void CUpdateWater::Finish()
-{
-    CopyToDestination(m_pNew);
-    End();
-}

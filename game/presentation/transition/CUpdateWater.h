@@ -38,7 +38,6 @@ public:
 private:
     void Process();
     void BuildTables(int width, int height);
-    void Finish();
 
     CDirectDrawSurface* m_pWork = nullptr;
     bool m_bTablesBuilt = false;
