@@ -181,6 +181,8 @@ TEST(Viewers, WithoutWindowsTheyShowNothingAndKeepNoRows)
     EXPECT_EQ(numbers.CTask::GetName(), "CViewerNumList::【変数ビュア】");
     EXPECT_EQ(sound.CTask::GetName(), "CViewerSound::【サウンドビュア】");
     EXPECT_FALSE(surf.IsLinked()) << "never started";
+    EXPECT_EQ(sound.TestPlay("bgm01.ogg"), 0) << "a channel without a sound manager loads nothing";
+    EXPECT_EQ(sound.StopTest(), 1);
 }
 
 class NamedTask : public CTask {
