@@ -1,0 +1,17 @@
+#include "game/runtime/app/CAdvApp.h"
+
+#include "platform/win/Resources.h"
+#include "platform/win/WinMessages.h"
+
+int AdvAppMain()
+{
+    CAdvApp app;
+    if (app.CheckMultipleBoot() && app.ReadRegistry()) {
+        platform::SetStringResource(CAdvApp::kStringTitle, CAdvApp::kTitle);
+        platform::SetStringResource(CAdvApp::kStringClassName, CAdvApp::kClassName);
+        CMAVApp::SetAppInfo(nullptr, nullptr, "", SW_SHOW, CAdvApp::kIconId, CAdvApp::kStringTitle,
+                            CAdvApp::kStringClassName);
+        app.Run(CAdvApp::kWidth, CAdvApp::kHeight, CDirectDrawSurface::kCapsSystemMemory, 0);
+    }
+    return 0;
+}
