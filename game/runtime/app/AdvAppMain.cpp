@@ -1,4 +1,5 @@
 #include "game/runtime/app/CAdvApp.h"
+#include "game/runtime/interpreter/CGamePlay.h"
 
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
@@ -6,6 +7,8 @@
 int AdvAppMain()
 {
     CAdvApp app;
+    CGamePlay play(app);
+    app.SetPlayServices(&play);
     if (app.CheckMultipleBoot() && app.ReadRegistry()) {
         platform::SetStringResource(CAdvApp::kStringTitle, CAdvApp::kTitle);
         platform::SetStringResource(CAdvApp::kStringClassName, CAdvApp::kClassName);
