@@ -1,16 +1,15 @@
 #include "game/presentation/text/CTextRenderer.h"
 
+#include "engine/graphics/CDirectDrawSurface.h"
 #include "engine/util/CLogFile.h"
+#include "game/presentation/text/GlyphKernels.h"
+#include "platform/font/FreeTypeGlyphSource.h"
 #include "platform/text/ShiftJis.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string_view>
-
-namespace textkernel {
-struct GlyphPlan {};
-}
 
 namespace {
 
@@ -41,8 +40,15 @@ std::size_t CTextRenderer::PlanKeyHash::operator()(const PlanKey& k) const noexc
 CTextRenderer::CTextRenderer() = default;
 CTextRenderer::~CTextRenderer() = default;
 
+void CTextRenderer::ClearCache() { m_plans.clear(); }
+
 int CTextRenderer::Init(platform::GlyphSource* source)
 {
+    m_ownSource.reset();
+    if (!source) {
+        m_ownSource = platform::FreeTypeGlyphSource::Create();
+        source = m_ownSource.get();
+    }
     m_source = source;
     m_horizontal.clear();
     m_vertical.clear();
@@ -122,4 +128,80 @@ const FontEntry* CTextRenderer::GetFont(int index, bool vertical) const
     return &list[static_cast<std::size_t>(index)];
 }
 
-bool CTextRenderer::DrawString(CDirectDrawSurface*, const char*) { return false; }
+const textkernel::GlyphPlan* CTextRenderer::PlanFor(std::uint16_t code, int style)
+{
+    const bool vertical = m_escapement == 2700;
+    PlanKey key{m_face, code, m_width, m_height, m_weight, vertical, style};
+    if (auto found = m_plans.find(key); found != m_plans.end())
+        return found->second.get();
+    auto plan = std::make_unique<textkernel::GlyphPlan>();
+    plan->style = style;
+    platform::GlyphRequest request;
+    request.face = m_face;
+    request.code = code;
+    request.height = textkernel::IsDoubleSize(style) ? 2 * m_height : m_height;
+    request.weight = m_weight;
+    request.vertical = vertical;
+    if (const platform::GlyphMask* mask = m_source->Render(request)) {
+        textkernel::MaskView view{mask->bits.data(), mask->left, mask->top, mask->width, mask->height};
+        const textkernel::WorkBuffers buffers{m_glyphBits.data(), m_markBits.data(), m_workClass.data(), kBufferWidth,
+                                              kBufferHeight};
+        textkernel::BuildGlyphPlan(style, view, m_width, m_height, buffers, plan.get());
+    }
+    const textkernel::GlyphPlan* result = plan.get();
+    m_plans.emplace(std::move(key), std::move(plan));
+    return result;
+}
+
+bool CTextRenderer::DrawString(CDirectDrawSurface* surface, const char* text)
+{
+    if (!surface || !m_source || m_glyphBits.empty())
+        return false;
+    const int width = surface->GetWidth();
+    const int height = surface->GetHeight();
+    // Only the first cell is tested; one that ends exactly at the right or
+    // bottom edge does not fit either.
+    if (m_x < 0 || m_y < 0 || m_x >= width || m_y >= height || m_x + m_width >= width || m_y + m_height >= height)
+        return false;
+    int style = m_height < 13 ? kModePlain : m_mode;
+    if (style != kModePlain && style != kModeSmooth && style != kModeEdge && style != kModeSmoothEdge)
+        return true;
+    const int format = surface->GetPixelFormat();
+    if (style == kModeSmooth && format == platform::kPixelFormatDib)
+        style = textkernel::kSmoothDib;
+    if (!textkernel::CellFits(style, m_width, m_height, kBufferWidth, kBufferHeight)) {
+        EngineLog().Printf("CTextRenderer::DrawString: a %dx%d character does not fit the work buffers", m_width,
+                           m_height);
+        return false;
+    }
+    if (!text || !platform::IsPixelFormat(format))
+        return true;
+    std::uint8_t* bits = surface->Lock();
+    if (!bits)
+        return true;
+    const int pitch = surface->GetPitch();
+    CAlphaPlane& plane = surface->GetAlphaPlane();
+    std::uint8_t* alpha = plane.GetBits();
+    const int alphaWidth = plane.GetWidth();
+    const int alphaHeight = plane.GetHeight();
+
+    int x = m_x;
+    const std::string_view all(text, strnlen(text, 2 * kMaxChars));
+    std::size_t pos = 0;
+    for (int n = 0; n < kMaxChars && pos < all.size(); ++n) {
+        const std::size_t length = sjis::CharLen(all, pos);
+        const auto lead = static_cast<unsigned char>(all[pos]);
+        const bool full = length == 2;
+        const std::uint16_t code =
+            full ? static_cast<std::uint16_t>(lead << 8 | static_cast<unsigned char>(all[pos + 1])) : lead;
+        const textkernel::GlyphPlan* plan = PlanFor(code, style);
+        platform::VisitPixelFormat(format, [&](auto t) {
+            textkernel::ComposeGlyphPlan<decltype(t)>(*plan, bits, pitch, width, height, alpha, alphaWidth,
+                                                      alphaHeight, x, m_y, m_r, m_g, m_b);
+        });
+        x += full ? m_width : m_width / 2;
+        pos += length;
+    }
+    surface->Unlock();
+    return true;
+}

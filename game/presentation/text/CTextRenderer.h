@@ -80,6 +80,9 @@ public:
     // Plans made so far (one per character, size, weight, direction and
     // style); for the tests of the cache.
     std::size_t GetPlanCount() const { return m_plans.size(); }
+    // Forgets every plan, so the next characters are built again from the
+    // glyph source (whose own masks stay).
+    void ClearCache();
 
 private:
     struct PlanKey {
@@ -96,7 +99,6 @@ private:
 
     void AddFaces();
     const textkernel::GlyphPlan* PlanFor(std::uint16_t code, int style);
-    void DrawChar(CDirectDrawSurface* surface, std::uint16_t code, int style, int x);
 
     std::unique_ptr<platform::GlyphSource> m_ownSource;
     platform::GlyphSource* m_source = nullptr;
