@@ -32,7 +32,7 @@ void CGamePlay::InitSystem()
 {
     m_game.GetSettings().SetDefaults();
     m_app.LoadVariables();
-    m_renderer.Init();
+    m_renderer.Init(m_glyphSource);
     m_formatter.LoadIconList(m_app.GetFileAccess());
 }
 

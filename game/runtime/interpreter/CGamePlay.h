@@ -22,6 +22,9 @@ public:
     CGameMain& GetGameMain() { return m_game; }
     CDrawMessage& GetDrawMessage() { return m_drawMessage; }
     CTextFormatter& GetFormatter() { return m_formatter; }
+    // Where glyphs come from (not owned); null, the default, is the
+    // platform's fonts. Taken at InitSystem.
+    void SetGlyphSource(platform::GlyphSource* source) { m_glyphSource = source; }
 
     void InitSystem() override;
     CDirectDrawSurface* GetCountdownSurface(int) override { return nullptr; }
@@ -53,6 +56,7 @@ public:
 
 private:
     CAdvApp& m_app;
+    platform::GlyphSource* m_glyphSource = nullptr;
     CTextRenderer m_renderer;
     CTextFormatter m_formatter;
     CGameMain m_game;
