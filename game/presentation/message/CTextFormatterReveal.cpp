@@ -187,21 +187,45 @@ int CTextFormatter::RevealBlit(MessageText& text, CDirectDrawSurface* destinatio
         return 1;
     alpha = std::clamp(alpha, 0, 255);
     const int count = std::clamp<std::int32_t>(text.count, 0, MessageText::kMaxChars);
+    // Square cells that follow each other on a line at one alpha are drawn
+    // as one rectangle: the same pixels, far fewer calls. Half-width cells
+    // overlap their successor and are drawn one by one.
+    struct Run {
+        int x = 0, y = 0, w = 0, h = 0, alpha = 0;
+    } run;
+    auto flush = [&] {
+        DrawCell(destination, textSurface, run.x, run.y, run.w, run.h, dx, dy, run.alpha);
+        run.w = 0;
+    };
     for (int i = 0; i < count; ++i) {
         MessageChar& c = text.chars[i];
         const int s = Fade(c.fade);
         if (s == 0)
             continue;
-        const TextPoint p = CharPos(text, i);
+        TextPoint p = CharPos(text, i);
         const int z = c.size;
+        int a;
         if (s >= kShown) {
-            DrawCell(destination, textSurface, p.x, p.y, z, z, dx, dy, alpha == 255 ? 255 : ScaledAlpha(s, alpha));
+            a = alpha == 255 ? 255 : ScaledAlpha(s, alpha);
+        } else {
+            c.fade = s + 1;
+            a = alpha == 255 ? (s + 1) * 255 / 10 : ScaledAlpha(s + 1, alpha);
+            p.x = std::max(0, p.x);
+            p.y = std::max(0, p.y);
+        }
+        const bool square = c.kind == kCharFull || c.kind == kCharIcon;
+        if (run.w > 0 && square && run.y == p.y && run.h == z && run.alpha == a && run.x + run.w == p.x) {
+            run.w += z;
             continue;
         }
-        c.fade = s + 1;
-        const int a = alpha == 255 ? (s + 1) * 255 / 10 : ScaledAlpha(s + 1, alpha);
-        DrawCell(destination, textSurface, std::max(0, p.x), std::max(0, p.y), z, z, dx, dy, a);
+        if (run.w > 0)
+            flush();
+        run = Run{p.x, p.y, z, z, a};
+        if (!square)
+            flush();
     }
+    if (run.w > 0)
+        flush();
     for (int r = 0; r < text.rubyCount && r < MessageText::kMaxRubies; ++r) {
         const MessageRuby& ruby = text.rubies[r];
         if (ruby.fade <= 0 || ruby.first < 0 || ruby.first >= count)
