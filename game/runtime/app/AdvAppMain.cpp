@@ -4,11 +4,13 @@
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
 
-int AdvAppMain()
+int AdvAppMain(const std::function<void(CAdvApp&)>& prepare)
 {
     CAdvApp app;
     CGamePlay play(app);
     app.SetPlayServices(&play);
+    if (prepare)
+        prepare(app);
     if (app.CheckMultipleBoot() && app.ReadRegistry()) {
         platform::SetStringResource(CAdvApp::kStringTitle, CAdvApp::kTitle);
         platform::SetStringResource(CAdvApp::kStringClassName, CAdvApp::kClassName);

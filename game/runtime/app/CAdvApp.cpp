@@ -246,15 +246,21 @@ bool CAdvApp::BeginRun()
             if (CDirectDrawSurface* surface = m_play->GetCountdownSurface(i))
                 m_files.LoadSurface(name, surface);
         }
+        // The first screen: the title once it is built; until then play
+        // of the first script.
         m_play->StartFirstScreen();
     }
-    // Until play joins, the run shows its window and turns the frame loop:
-    // nothing starts here yet.
+    // SEAM: until the interpreter installs its play services, nothing
+    // starts here; the run shows its window and turns the frame loop. The
+    // panic overlay joins here when it is built.
     return true;
 }
 
 bool CAdvApp::RunFrame()
 {
+    if (m_frameHook)
+        m_frameHook(m_frame);
+    ++m_frame;
     if (!PumpMessage() || QuitSignalled())
         return false;
     CTaskManager& tasks = GetTaskManager();

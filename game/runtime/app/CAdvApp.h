@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,6 +106,11 @@ public:
     int LoadVariables();
     bool VariablesLoaded() const { return m_bVariablesLoaded; }
 
+    // Called at the start of every frame with its number (from 0), before
+    // the frame's message is taken: recorded input comes in here.
+    using FrameHook = std::function<void(std::uint32_t frame)>;
+    void SetFrameHook(FrameHook hook) { m_frameHook = std::move(hook); }
+
     void SetPlayServices(CPlayServices* play) { m_play = play; }
     void SetYesNoServices(CYesNoServices* yesNo) { m_yesNo = yesNo; }
     CPlayServices* GetPlayServices() const { return m_play; }
@@ -169,8 +175,10 @@ private:
 
     CPlayServices* m_play = nullptr;
     CYesNoServices* m_yesNo = nullptr;
+    FrameHook m_frameHook;
+    std::uint32_t m_frame = 0;
 };
 
 // The program entry: the application object, its checks, the window and
-// the run. Always 0.
-int AdvAppMain();
+// the run; prepare (when given) sees the object first. Always 0.
+int AdvAppMain(const std::function<void(CAdvApp&)>& prepare = nullptr);

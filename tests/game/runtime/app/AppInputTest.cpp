@@ -255,3 +255,27 @@ TEST_F(AppInputRun, LosingFocusInFullScreenReturnsToTheWindow)
 }
 
 } // namespace
+
+#include "game/runtime/app/CInputReplay.h"
+
+namespace {
+
+TEST(InputReplay, LinesAndTheirProblems)
+{
+    CInputReplay replay;
+    const std::size_t n = replay.Parse("# menu\n10 click 5 5\r\n20 rclick 10 52 # there\n30 key Return\n"
+                                       "x click 1 1\n40 click 1\n50 click -1 5\n60 click 5 4096\n70 key NoSuchKey\n"
+                                       "80 hover 1 1\n99999999999 click 1 1\n\n");
+    EXPECT_EQ(n, 3u);
+    ASSERT_EQ(replay.Events().size(), 3u);
+    EXPECT_EQ(replay.Events()[0].frame, 10u);
+    EXPECT_EQ(replay.Events()[1].kind, CInputReplay::Kind::RightClick);
+    EXPECT_EQ(replay.Events()[1].y, 52);
+    EXPECT_EQ(replay.Events()[2].kind, CInputReplay::Kind::Key);
+    std::vector<int> lines;
+    for (const auto& p : replay.Problems())
+        lines.push_back(p.line);
+    EXPECT_EQ(lines, (std::vector<int>{5, 6, 7, 8, 9, 10, 11}));
+}
+
+} // namespace

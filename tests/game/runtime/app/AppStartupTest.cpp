@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -117,6 +118,43 @@ TEST(AppStartup, LocksAndRegistryCases)
     }
 }
 
+// Registry files with broken lines beside the values: lines that do not
+// read are passed over (and reported), values of other keys and unknown
+// value names mean nothing, and a file with no usable key is an absent one.
+TEST(AppStartup, BrokenRegistryFiles)
+{
+    struct Row {
+        const char* what;
+        std::string extra;   // lines added after the game's values
+        bool keepValues;
+        bool starts;
+    };
+    const Row rows[] = {
+        {"garbage lines", "INSTALL_PATH=/x\n\"A\"=\"no end\n\"B\"=hex:00\n\"C\"\n[broken\n", true, true},
+        {"unknown names and other keys",
+         "\"UNKNOWN\"=\"x\"\n[HKEY_CURRENT_USER\\Software\\Other]\n\"INSTALL_PATH\"=\"\"\n", true, true},
+        {"values under another key only", "[HKEY_CURRENT_USER\\Software\\Other]\n\"INSTALL_PATH\"=\"/x/\"\n",
+         false, false},
+        {"binary noise", std::string("\x00\xFF\xFE[\n\"\"=\n", 9), false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FrameRunner runner;
+        runner.RemoveRegistryFile();
+        std::string text = row.keepValues ? *runner.Registry().Serialize() : std::string();
+        text += row.extra;
+        std::ofstream(runner.RegistryFilePath(), std::ios::binary) << text;
+        const bool ran = runner.Run([](FrameRunner& r) { r.Frames(1); });
+        EXPECT_EQ(ran, row.starts);
+        if (row.starts) {
+            EXPECT_TRUE(runner.Boxes().empty());
+        } else {
+            ASSERT_EQ(runner.Boxes().size(), 1u);
+            EXPECT_EQ(runner.Boxes()[0], kNotInstalled);
+        }
+    }
+}
+
 TEST(AppStartup, RegistryValuesReachTheGame)
 {
     FrameRunner runner;
@@ -165,10 +203,30 @@ TEST(AppStartup, TheGameComesUp)
         r.App().SetTitleMenuText("別の文字");
         EXPECT_EQ(file->items[0].text, "別の文字");
 
-        const tools::Picture picture = r.BackPicture();
+        tools::Picture picture = r.BackPicture();
         EXPECT_EQ(picture.width, 800);
         EXPECT_EQ(picture.height, 600);
         EXPECT_EQ(std::count(picture.bgr.begin(), picture.bgr.end(), 0), static_cast<long>(picture.bgr.size()));
+        // The runner reads the picture in the display's format.
+        CDirectDrawSurface* back = r.App().GetDraw().GetBackSurface();
+        back->FillRect(10, 20, 3, 2, 255, 128, 7);
+        std::uint8_t want[3] = {};
+        ASSERT_TRUE(VisitSurfaceFormat(back->GetPixelFormat(), [&](auto t) {
+            using T = decltype(t);
+            const std::uint32_t v = T::FromRgb(255, 128, 7);
+            want[0] = static_cast<std::uint8_t>(T::Blue(v));
+            want[1] = static_cast<std::uint8_t>(T::Green(v));
+            want[2] = static_cast<std::uint8_t>(T::Red(v));
+            return true;
+        }));
+        picture = r.BackPicture();
+        for (const auto& [x, y, inside] : {std::tuple{10, 20, true}, std::tuple{12, 21, true}, std::tuple{13, 20, false},
+                                          std::tuple{10, 22, false}}) {
+            const std::uint8_t* p = picture.Pixel(x, y);
+            const std::vector<std::uint8_t> got(p, p + 3);
+            EXPECT_EQ(got, inside ? std::vector<std::uint8_t>(want, want + 3) : std::vector<std::uint8_t>(3, 0))
+                << x << "," << y;
+        }
 
         EXPECT_EQ(r.App().GetInputTable().Get(kInputEnter), kActionDecide);
         EXPECT_EQ(r.App().GetInputTable().Get(kInputWheelForward), kActionBacklog);

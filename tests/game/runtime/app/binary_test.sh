@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The real program, headless (SDL's dummy drivers), over an installation
+# of the sample game laid out by the installer in a folder of its own.
+#
+#   binary_test.sh BIN_DIR SAMPLE_DIR menu-exit     recorded clicks open the
+#       file menu and choose Exit: the game ends by itself, with status 0
+#   binary_test.sh BIN_DIR SAMPLE_DIR second-instance     a second start
+#       says the game already runs and ends; the first runs on, and a
+#       termination signal still ends it through its normal tail
+#   binary_test.sh BIN_DIR SAMPLE_DIR xvfb     on a virtual X display: a
+#       screenshot shows the window's menu bar; the game then ends through
+#       its menu (skipped, status 77, without Xvfb or ImageMagick)
+set -euo pipefail
+
+bin=$1 sample=$2 mode=$3
+work=$(mktemp -d /tmp/moriha2-binary-XXXXXX)
+first=
+xvfb=
+cleanup() {
+  [ -n "$first" ] && kill -KILL "$first" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export XDG_RUNTIME_DIR=$work MORIHA2_REGISTRY=$work/MORIHA2.reg
+"$bin/moriha2-install" --from "$sample" --to "$work/game" --registry "$MORIHA2_REGISTRY" >/dev/null
+cd "$work"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Watch the kernel's lock table: taking the lock to test it could make a
+# starting instance believe a game already runs.
+held() {
+  [ -e "$work/moriha2_app.lock" ] || return 1
+  grep -q ":$(stat -c %i "$work/moriha2_app.lock") " /proc/locks
+}
+wait_held() {
+  for _ in $(seq 100); do
+    held && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+case $mode in
+  menu-exit)
+    printf '# the file menu, then Exit\n10 click 5 5\n20 click 10 52\n' >replay.txt
+    status=0
+    timeout 30 "$bin/moriha2" --replay replay.txt 2>err.txt || status=$?
+    [ "$status" -eq 0 ] || { cat err.txt; fail "the game did not end through its menu (status $status)"; }
+    [ -s game/GameErrorLog.txt ] && { iconv -f CP932 -t UTF-8 game/GameErrorLog.txt; fail "the game logged errors"; }
+    echo "ended through the menu"
+    ;;
+  second-instance)
+    "$bin/moriha2" 2>first.txt &
+    first=$!
+    wait_held || { cat first.txt; fail "the first instance never took its lock"; }
+    status=0
+    timeout 30 "$bin/moriha2" 2>second.txt || status=$?
+    [ "$status" -eq 0 ] || fail "the second instance ended with status $status"
+    grep -q '既にゲームが起動されています。' second.txt || { cat second.txt; fail "no already-running message"; }
+    kill -0 "$first" 2>/dev/null || fail "the first instance did not run on"
+    kill -TERM "$first"
+    status=0
+    wait "$first" || status=$?
+    first=
+    [ "$status" -eq 0 ] || fail "the first instance ended with status $status after SIGTERM"
+    flock -n "$work/moriha2_app.lock" true || fail "the lock is still held"
+    echo "second instance refused; first ran on and ended cleanly"
+    ;;
+  xvfb)
+    command -v Xvfb >/dev/null && command -v import >/dev/null || { echo "no Xvfb or import"; exit 77; }
+    display=
+    for n in $(seq $((100 + $$ % 50)) 199); do
+      [ -e "/tmp/.X$n-lock" ] && continue
+      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp 2>/dev/null &
+      xvfb=$!
+      display=":$n"
+      break
+    done
+    [ -n "$display" ] || fail "no free display"
+    for _ in $(seq 50); do
+      DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
+      command -v xdpyinfo >/dev/null || { sleep 1; break; }
+      sleep 0.1
+    done
+    printf '# the file menu, then Exit, after about eight seconds
+240 click 5 5
+255 click 10 52
+' >replay.txt
+    unset SDL_VIDEODRIVER
+    # SDL's X11 video opens a D-Bus connection that lives until the process
+    # ends; a leak-checking build is not to count it.
+    echo "leak:libdbus-1.so" >lsan.supp
+    export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    DISPLAY=$display "$bin/moriha2" --replay replay.txt 2>err.txt &
+    first=$!
+    wait_held || { cat err.txt; fail "the game never took its lock"; }
+    sleep 2
+    DISPLAY=$display import -window root shot.png
+    # The drawn menu bar: a strip of its light grey as wide as the window.
+    bar=$(convert shot.png -fill black +opaque '#F0F0F0' -fill white -opaque '#F0F0F0' -format '%[fx:mean*w*h]' info:)
+    [ "${bar%.*}" -ge 12000 ] || fail "no menu bar in the screenshot ($bar pixels of its grey)"
+    status=0
+    wait "$first" || status=$?
+    first=
+    [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
+    echo "the window showed its menu bar ($bar pixels) and ended through its menu"
+    ;;
+  *) fail "unknown mode $mode" ;;
+esac
