@@ -81,6 +81,12 @@ int CGameMain::StartScript(std::string_view name)
     return 1;
 }
 
+void CGameMain::OnTransitionEnd()
+{
+    Start(kDefaultPriority);
+    m_request = kRequestNone;
+}
+
 void CGameMain::Update()
 {
     // 1. Back from a screen that covered the play screen.

@@ -124,6 +124,10 @@ public:
     void Draw();
     LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+    // The resume operation of the transitions and screens the interpreter
+    // opens: listed again, with the request that started them dropped.
+    void OnTransitionEnd();
+
     int Decide(int kind);
     int SetSkipMode(int on);
     void StopSkip();

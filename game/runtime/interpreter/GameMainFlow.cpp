@@ -44,7 +44,10 @@ int CGameMain::CmdMov(const std::vector<std::string>& a)
 {
     const std::string& name = Arg(a, 0);
     if (m_variables && m_variables->FindString(name)) {
-        m_variables->SetString(name, ValueText(Arg(a, 1)));
+        const std::string value = ValueText(Arg(a, 1));
+        if (value.size() > CVariableTable::kMaxText)
+            ScriptError("Mov", "%s が %zu バイトを超えます", name.c_str(), CVariableTable::kMaxText);
+        m_variables->SetString(name, value);
         return kDone;
     }
     SetNumber(name, Number(Arg(a, 1)));

@@ -99,6 +99,18 @@ TEST(WindowText, SpeakerRunsAndVariableText)
     EXPECT_EQ(vars.Chars(), "－１，２３４//abc/-1234/|");
 }
 
+TEST(WindowText, RunsTakeTheCurrentWindowsStyleWhateverWasDrawnLast)
+{
+    Play play({{"main.txt", "<WinFontSize 30>big<WinCurrent 1><WinFontSize 12><KW>small<KW>\r\n"}});
+    ASSERT_TRUE(play.Start());
+    play.Frame(); // drawing window 0 last leaves its style in the formatter
+    play.game->EndPageWait();
+    play.Frame();
+    ASSERT_EQ(play.Chars(1), "small");
+    EXPECT_EQ(play.Text(1).chars[0].size, 12);
+    EXPECT_EQ(play.Text(0).chars[0].size, 30);
+}
+
 TEST(WindowText, ClearWindowFeedsTheBacklogRing)
 {
     Play play({{"main.txt", "<WinClear>[p]<Inc a><WinString a><WinClear><If p,a<101><KW>\r\n"}});
