@@ -62,13 +62,49 @@ TEST(WindowCommands, FieldsTheCommandsSet)
 
 TEST(WindowCommands, FrameFadeIsZeroInSkipModeAndWithEffectsOff)
 {
-    for (const int effectsOff : {0, 1}) {
+    for (const int word : {-1, int{SettingsBlock::kEffectsOff}, int{SettingsBlock::kSkip}}) {
         Play play({{"main.txt", "<WinFrame ON,ON><WinOn ON>"}});
-        play.game->GetSettings()[SettingsBlock::kEffectsOff] = effectsOff;
+        if (word >= 0)
+            play.game->GetSettings()[word] = 1;
         ASSERT_TRUE(play.Start());
         play.game->ExecLines();
-        EXPECT_EQ(play.game->GetWindow(0).frameFade, effectsOff ? 0 : 255);
+        EXPECT_EQ(play.game->GetWindow(0).frameFade, word >= 0 ? 0 : 255) << word;
         EXPECT_EQ(play.game->GetSystemIcon(), 1);
+    }
+}
+
+TEST(WindowCommands, WinImageThatFailsReleasesTheOldPictureAndKeepsItsName)
+{
+    Play play({{"main.txt", "<WinImage frame.bmp><KW><WinImage missing.bmp><KW>\r\n"}});
+    play.game->GetLinks().loadPicture = [](std::string_view name, CDirectDrawSurface& surface) {
+        if (name != "frame.bmp")
+            return 0;
+        surface.Create(100, 50, CDirectDrawSurface::kCapsSystemMemory, 8888);
+        return 1;
+    };
+    ASSERT_TRUE(play.Start());
+    play.Frame();
+    EXPECT_STREQ(play.game->GetWindow(0).framePicture, "frame.bmp");
+    EXPECT_EQ(play.game->GetWindowFrame(0).picture.GetWidth(), 100);
+    play.game->EndPageWait();
+    play.Frame();
+    EXPECT_STREQ(play.game->GetWindow(0).framePicture, "frame.bmp");
+    EXPECT_EQ(play.game->GetWindowFrame(0).picture.GetWidth(), 0);
+}
+
+TEST(MessageDisplay, NoWindowsDuringAMovieOrInCgReplay)
+{
+    for (const int which : {0, 1, 2}) {
+        Play play({{"main.txt", "abc<KW>\r\n"}});
+        play.game->GetSettings()[SettingsBlock::kTextRate] = 9;
+        if (which == 1)
+            play.display->SetMovieListed([] { return 1; });
+        if (which == 2)
+            play.game->SetGameMode(1);
+        ASSERT_TRUE(play.Start());
+        play.Frame(2);
+        // The typing runs with the window drawing only.
+        EXPECT_EQ(play.Text().nextReveal, which == 0 ? 2 : 0) << which;
     }
 }
 
