@@ -25,7 +25,6 @@ CGameMain::CGameMain() : m_backlog(new MessageState[kBacklogSize]())
     SetPhase(0, &CGameMain::Update);
     SetPhase(1, &CGameMain::Draw);
     m_settings.SetDefaults();
-    m_nameSurface.SetPixelFormat(0);
 }
 
 CGameMain::~CGameMain() = default;

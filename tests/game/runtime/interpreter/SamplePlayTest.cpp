@@ -96,9 +96,8 @@ TEST(SamplePlay, ClickingThroughTheWholeScenario)
         EXPECT_EQ(vars.GetValue("c"), 13);
         EXPECT_EQ(game.GetScriptState().returns.depth, 0);
         EXPECT_STREQ(game.GetScriptState().scriptName, "main.txt");
-        // The lower window keeps the first page of the window scene until
-        // the scene clears it with the fourth.
-        EXPECT_EQ(game.GetBacklogCount(), 36);
+        // Every page was cleared into the backlog.
+        EXPECT_EQ(game.GetBacklogCount(), 37);
         // Every page on the way was read; the branch not taken (page 10 of
         // main.txt) was not.
         CReadState& read = runner.App().GetReadState();
