@@ -3,6 +3,7 @@
 // page icon on the back surface, and the whole scenario clicked through.
 #include "game/runtime/interpreter/CGamePlay.h"
 #include "platform/font/FakeGlyphSource.h"
+#include "platform/win/WinMessages.h"
 #include "tests/support/FrameRunner.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,32 @@ TEST(SamplePlay, ClickingThroughTheWholeScenario)
             EXPECT_EQ(main.pageFlags[i], i == 10 ? 0 : 1) << i;
     }));
     EXPECT_TRUE(runner.Boxes().empty());
+}
+
+TEST(SamplePlay, RightClickHidesAndShowsTheWindows)
+{
+    FrameRunner runner;
+    platform::FakeGlyphSource glyphs;
+    CGamePlay play(runner.App());
+    play.SetGlyphSource(&glyphs);
+    runner.App().SetPlayServices(&play);
+    ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
+        CGameMain& game = play.GetGameMain();
+        r.Frames(5);
+        r.Post(WM_RBUTTONDOWN);
+        r.Settle();
+        r.Post(WM_RBUTTONUP);
+        r.Settle();
+        EXPECT_EQ(game.IsWindowsHidden(), 1);
+        r.Frames(2);
+        tools::Picture hidden = r.BackPicture();
+        EXPECT_EQ(Lit(hidden, 20, 420, 760, 160), 0);
+        r.Post(WM_RBUTTONDOWN);
+        r.Settle();
+        r.Post(WM_RBUTTONUP);
+        r.Settle();
+        EXPECT_EQ(game.IsWindowsHidden(), 0);
+    }));
 }
 
 } // namespace
