@@ -59,8 +59,9 @@ public:
     void RemoveRegistryFile() { m_writeRegistry = false; }
     std::string RegistryFilePath() const { return m_folder + "/MORIHA2.reg"; }
 
-    // Runs the program; answers false when it stopped before its window
-    // opened (a box says why) and body never ran.
+    // Runs the program; answers false when it stopped before it was up (a
+    // box says why: a check before the window, or no DirectDraw) and body
+    // never ran.
     bool Run(Body body);
 
     // One message (when one is queued) and one frame of the game's loop;

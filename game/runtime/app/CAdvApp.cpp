@@ -8,6 +8,7 @@
 #include "game/runtime/data/Buffer.h"
 #include "game/runtime/data/LibFile.h"
 #include "platform/display/DisplayMode.h"
+#include "platform/file/FilePath.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/text/ShiftJis.h"
@@ -55,6 +56,8 @@ std::string FolderOf(std::string_view path)
 }
 
 } // namespace
+
+CAdvApp* GetAdvApp() { return dynamic_cast<CAdvApp*>(GetMAVApp()); }
 
 CAdvApp::CAdvApp()
 {
@@ -177,7 +180,8 @@ int CAdvApp::Initialize()
 {
     StdSrand(GetTickCount());
     m_archiveMode = 1;
-    m_errorLog->Init(1, GetWindow().GetHandle(), m_files.GetInstallPath() + "GameErrorLog.txt");
+    const std::string logPath = m_files.GetInstallPath() + "GameErrorLog.txt";
+    m_errorLog->Init(1, GetWindow().GetHandle(), platform::FindHostPath(logPath).value_or(logPath));
 
     m_files.SetSurfaceFormat(GetDraw().GetBackSurface()->GetPixelFormat());
     m_files.OpenArchives(m_archivePaths);

@@ -179,6 +179,10 @@ private:
     std::uint32_t m_frame = 0;
 };
 
+// The game's application object as the engine publishes it (from the
+// opening of the window to the end of the run); null before and after.
+CAdvApp* GetAdvApp();
+
 // The program entry: the application object, its checks, the window and
 // the run; prepare (when given) sees the object first. Always 0.
 int AdvAppMain(const std::function<void(CAdvApp&)>& prepare = nullptr);

@@ -1,6 +1,8 @@
 #include "FakeServices.h"
 
 #include "game/runtime/app/QuitSignal.h"
+#include "engine/app/CEngineGlobals.h"
+#include "platform/display/ScreenDirectDraw.h"
 #include "platform/lock/NamedLock.h"
 #include "platform/win/WinMessages.h"
 #include "platform/window/Menu.h"
@@ -167,6 +169,8 @@ TEST(AppStartup, RegistryValuesReachTheGame)
         EXPECT_EQ(r.App().GetArchivePaths()[kArchiveScript], runner.Folder() + "/msg.arc");
         EXPECT_EQ(r.App().GetMediaType(), "CD");
         EXPECT_EQ(r.App().GetInstallType(), std::string("\x01\0\0\0", 4));
+        EXPECT_EQ(r.App().GetErrorLog().GetPath(), runner.Folder() + "/GameErrorLog.txt")
+            << "the log lies in the folder the added separator ends";
     });
 }
 
@@ -177,6 +181,7 @@ TEST(AppStartup, TheGameComesUp)
     FrameRunner runner;
     runner.Run([](FrameRunner& r) {
         ASSERT_EQ(r.Frames(3), 3);
+        EXPECT_EQ(GetAdvApp(), &r.App());
         HWND hwnd = r.App().GetWindow().GetHandle();
         EXPECT_EQ(hwnd->title, CAdvApp::kTitle);
         EXPECT_EQ(hwnd->className, CAdvApp::kClassName);
@@ -236,6 +241,31 @@ TEST(AppStartup, TheGameComesUp)
         EXPECT_EQ(r.App().GetWorkSurface(1).GetHeight(), 600);
     });
     EXPECT_TRUE(runner.Boxes().empty());
+}
+
+// A display that gives no off-screen surface: drawing falls back to a
+// plain DIB, which the game does not run on.
+class NoSurfaceDirectDraw final : public platform::ScreenDirectDraw {
+public:
+    std::int32_t CreateSurface(int w, int h, std::uint32_t caps, int format,
+                               std::unique_ptr<platform::DrawSurface>* out) override
+    {
+        if (!(caps & platform::kCapsPrimarySurface))
+            return -1;
+        return ScreenDirectDraw::CreateSurface(w, h, caps, format, out);
+    }
+};
+
+TEST(AppStartup, WithoutDirectDrawTheGameSaysSoAndEnds)
+{
+    FrameRunner runner;
+    apptest::FakePlay play;
+    runner.App().SetPlayServices(&play);
+    EngineDirectDrawManager()->SetDirectDrawForTest(std::make_unique<NoSurfaceDirectDraw>());
+    EXPECT_FALSE(runner.Run([](FrameRunner&) {}));
+    ASSERT_FALSE(runner.Boxes().empty());
+    EXPECT_EQ(runner.Boxes().back(), (FrameRunner::Box{"ERROR", "DirectDrawに対応していません。"}));
+    EXPECT_TRUE(play.calls.empty()) << "play never starts";
 }
 
 TEST(AppStartup, MissingSystem2LibShowsItsBoxAndNoKeyActs)
@@ -333,7 +363,9 @@ TEST(AppStartup, TerminationSignalEndsTheRunThroughItsTail)
 {
     FrameRunner runner;
     apptest::FakePlay play;
+    apptest::FakeYesNo yesNo; // a close request would only ask
     runner.App().SetPlayServices(&play);
+    runner.App().SetYesNoServices(&yesNo);
     InstallQuitSignals();
     runner.Run([&](FrameRunner& r) {
         EXPECT_TRUE(r.Frame());
@@ -344,6 +376,7 @@ TEST(AppStartup, TerminationSignalEndsTheRunThroughItsTail)
     std::signal(SIGTERM, SIG_DFL);
     EXPECT_EQ(play.Count("SaveSettings"), 1);
     EXPECT_EQ(play.Count("Close"), 1);
+    EXPECT_TRUE(yesNo.shown.empty()) << "the signal ends the run without the quit question";
 }
 
 // A run without its scripts must not wipe what the player has read.
