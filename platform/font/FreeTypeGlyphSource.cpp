@@ -171,31 +171,36 @@ const GlyphMask* FreeTypeGlyphSource::Render(const GlyphRequest& request)
     auto mask = std::make_unique<GlyphMask>();
     const int w = static_cast<int>(bitmap.width);
     const int h = static_cast<int>(bitmap.rows);
-    auto bit = [&](int x, int y) -> std::uint8_t {
+    // The rows as 0/1 bytes, top row first.
+    std::vector<std::uint8_t> flat(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
         const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
-        if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
-            return (row[x >> 3] >> (7 - (x & 7))) & 1;
-        return row[x] >= 128;
-    };
+        std::uint8_t* out = flat.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+            for (int x = 0; x < w; ++x)
+                out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+        } else {
+            for (int x = 0; x < w; ++x)
+                out[x] = row[x] >= 128;
+        }
+    }
     if (request.vertical && !full) {
         // Turned a quarter clockwise: the top of the letter faces right.
         mask->width = h;
         mask->height = w;
         mask->left = request.height - (baseline - g->bitmap_top) - h;
         mask->top = g->bitmap_left;
-        mask->bits.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        mask->bits.resize(flat.size());
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                mask->bits[static_cast<std::size_t>(x) * static_cast<std::size_t>(h) + static_cast<std::size_t>(h - 1 - y)] = bit(x, y);
+                mask->bits[static_cast<std::size_t>(x) * static_cast<std::size_t>(h) + static_cast<std::size_t>(h - 1 - y)] =
+                    flat[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
     } else {
         mask->width = w;
         mask->height = h;
         mask->left = g->bitmap_left;
         mask->top = baseline - g->bitmap_top;
-        mask->bits.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                mask->bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = bit(x, y);
+        mask->bits = std::move(flat);
     }
     slot = std::move(mask);
     return slot.get();

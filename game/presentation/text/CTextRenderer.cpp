@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -58,9 +59,17 @@ int CTextRenderer::Init(platform::GlyphSource* source)
     else
         EngineLog().Write("CTextRenderer::Init: no glyph source, text is not drawn");
     const std::size_t pixels = static_cast<std::size_t>(kBufferWidth) * kBufferHeight;
-    m_glyphBits.assign(pixels, 0);
-    m_markBits.assign(pixels, 0);
-    m_workClass.assign(pixels, 0);
+    try {
+        m_glyphBits.assign(pixels, 0);
+        m_markBits.assign(pixels, 0);
+        m_workClass.assign(pixels, 0);
+    } catch (const std::bad_alloc&) {
+        // Without the work buffers nothing is drawn, but the game goes on.
+        EngineLog().Write("CTextRenderer::Init: no memory for the work buffers, text is not drawn");
+        m_glyphBits.clear();
+        m_markBits.clear();
+        m_workClass.clear();
+    }
     SetFace(kDefaultFace);
     m_width = 20;
     m_height = 20;
@@ -197,7 +206,7 @@ bool CTextRenderer::DrawString(CDirectDrawSurface* surface, const char* text)
         const textkernel::GlyphPlan* plan = PlanFor(code, style);
         platform::VisitPixelFormat(format, [&](auto t) {
             textkernel::ComposeGlyphPlan<decltype(t)>(*plan, bits, pitch, width, height, alpha, alphaWidth,
-                                                      alphaHeight, x, m_y, m_r, m_g, m_b);
+                                                      alphaHeight, x, m_y, m_width, m_height, m_r, m_g, m_b);
         });
         x += full ? m_width : m_width / 2;
         pos += length;

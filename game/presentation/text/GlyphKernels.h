@@ -19,6 +19,7 @@
 
 #include "platform/display/PixelFormat.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -109,48 +110,71 @@ struct GlyphFormat {
     }
 };
 
-// Composes the plan at (x, y) of a target of format T (pixels bits, rows
-// pitch bytes apart, width x height) and its alpha plane (alpha, rows
-// alphaWidth bytes apart, alphaHeight rows; null for none), clipped.
-template <class T>
-void ComposeGlyphPlan(const GlyphPlan& plan, std::uint8_t* bits, int pitch, int width, int height,
-                      std::uint8_t* alpha, int alphaWidth, int alphaHeight, int x, int y, std::uint8_t cr,
-                      std::uint8_t cg, std::uint8_t cb)
+namespace detail {
+
+// The source of every pixel of one character: for the edge styles one
+// entry per mix of its 2 x 2 block (nC x 5 + nG), for the others the text
+// colour alone.
+struct SourceColours {
+    std::uint32_t packed[25];     // the pixel to store where nothing shows through
+    std::uint8_t rgb[25][3];      // 8-bit channels for the "over" rule
+};
+
+template <class T, int Style>
+void MakeSourceColours(std::uint8_t cr, std::uint8_t cg, std::uint8_t cb, SourceColours* out)
 {
     using F = GlyphFormat<T>;
-    const std::uint32_t plain = T::FromRgb(cr, cg, cb);
+    if constexpr (Style != kEdge && Style != kSmoothEdge) {
+        out->packed[0] = T::FromRgb(cr, cg, cb);
+        out->rgb[0][0] = cr;
+        out->rgb[0][1] = cg;
+        out->rgb[0][2] = cb;
+        return;
+    }
     // The text colour as the work surface holds it: 16-bit fields scaled
     // by x 31 / 255 (63 / 255), 8-bit channels as they are.
     const std::uint32_t tr = cr * F::kRedMax / 255;
     const std::uint32_t tg = cg * F::kGreenMax / 255;
     const std::uint32_t tb = cb * F::kBlueMax / 255;
+    for (std::uint32_t nC = 0; nC <= 4; ++nC)
+        for (std::uint32_t nG = 0; nC + nG <= 4; ++nG) {
+            const std::uint32_t fr = (nC * tr + nG * F::kGreyRed) >> 2;
+            const std::uint32_t fg = (nC * tg + nG * F::kGreyGreen) >> 2;
+            const std::uint32_t fb = (nC * tb + nG * F::kGreyBlue) >> 2;
+            const std::uint32_t average = F::Pack(fr, fg, fb);
+            std::uint32_t r, g, b;
+            F::Unpack8(average, r, g, b);
+            const std::size_t i = nC * 5 + nG;
+            out->packed[i] = Style == kEdge ? average : T::FromRgb(r, g, b);
+            out->rgb[i][0] = static_cast<std::uint8_t>(r);
+            out->rgb[i][1] = static_cast<std::uint8_t>(g);
+            out->rgb[i][2] = static_cast<std::uint8_t>(b);
+        }
+}
+
+template <class T, int Style, bool Clip>
+void Compose(const GlyphPlan& plan, std::uint8_t* bits, int pitch, int width, int height, std::uint8_t* alpha,
+             int alphaWidth, int alphaHeight, int x, int y, const SourceColours& colours)
+{
+    using F = GlyphFormat<T>;
+    constexpr bool kBlock = Style == kEdge || Style == kSmoothEdge;
     for (const PlanPixel& p : plan.pixels) {
         const int px = x + p.c;
         const int py = y + p.r;
-        if (px < 0 || py < 0 || px >= width || py >= height)
-            continue;
+        if constexpr (Clip) {
+            if (px < 0 || py < 0 || px >= width || py >= height)
+                continue;
+        }
         std::uint8_t* pixel = bits + static_cast<std::ptrdiff_t>(py) * pitch + static_cast<std::ptrdiff_t>(px) * T::kBytes;
-        std::uint8_t* d = alpha && px < alphaWidth && py < alphaHeight
-                              ? alpha + static_cast<std::ptrdiff_t>(py) * alphaWidth + px
-                              : nullptr;
-        if (plan.style == kPlain) {
-            T::Store(pixel, plain);
+        std::uint8_t* d = nullptr;
+        if (alpha && (!Clip || (px < alphaWidth && py < alphaHeight)))
+            d = alpha + static_cast<std::ptrdiff_t>(py) * alphaWidth + px;
+        const std::size_t source = kBlock ? static_cast<std::size_t>(p.nC) * 5 + p.nG : 0;
+        if constexpr (Style == kPlain || Style == kEdge) {
+            T::Store(pixel, colours.packed[source]);
             if (d)
                 *d = 255;
             continue;
-        }
-        std::uint32_t sr = cr, sg = cg, sb = cb;
-        if (plan.style == kEdge || plan.style == kSmoothEdge) {
-            const std::uint32_t fr = (p.nC * tr + p.nG * F::kGreyRed) >> 2;
-            const std::uint32_t fg = (p.nC * tg + p.nG * F::kGreyGreen) >> 2;
-            const std::uint32_t fb = (p.nC * tb + p.nG * F::kGreyBlue) >> 2;
-            if (plan.style == kEdge) {
-                T::Store(pixel, F::Pack(fr, fg, fb));
-                if (d)
-                    *d = 255;
-                continue;
-            }
-            F::Unpack8(F::Pack(fr, fg, fb), sr, sg, sb);
         }
         // "Over": the character at coverage a above what the target holds.
         const std::uint32_t a = p.a;
@@ -158,17 +182,60 @@ void ComposeGlyphPlan(const GlyphPlan& plan, std::uint8_t* bits, int pitch, int 
         const std::uint32_t k = (255 - a) * da / 255;
         const std::uint32_t all = a + k;
         if (k == 0) {
-            T::Store(pixel, T::FromRgb(sr, sg, sb));
+            T::Store(pixel, colours.packed[source]);
         } else {
             std::uint32_t vr, vg, vb;
             F::Unpack8(T::Load(pixel), vr, vg, vb);
-            vr = (vr * k + sr * a) / all;
-            vg = (vg * k + sg * a) / all;
-            vb = (vb * k + sb * a) / all;
+            vr = (vr * k + colours.rgb[source][0] * a) / all;
+            vg = (vg * k + colours.rgb[source][1] * a) / all;
+            vb = (vb * k + colours.rgb[source][2] * a) / all;
             T::Store(pixel, T::FromRgb(vr, vg, vb));
         }
         if (d)
             *d = static_cast<std::uint8_t>(all);
+    }
+}
+
+template <class T, int Style>
+void ComposeStyle(const GlyphPlan& plan, std::uint8_t* bits, int pitch, int width, int height, std::uint8_t* alpha,
+                  int alphaWidth, int alphaHeight, int x, int y, int cellWidth, int cellHeight, std::uint8_t cr,
+                  std::uint8_t cg, std::uint8_t cb)
+{
+    // A character whose whole compose area lies inside needs no clipping.
+    const bool inside = x >= 0 && y >= 0 && x + 2 * cellWidth <= std::min(width, alphaWidth) &&
+                        y + cellHeight <= std::min(height, alphaHeight);
+    SourceColours colours;
+    MakeSourceColours<T, Style>(cr, cg, cb, &colours);
+    if (inside)
+        return Compose<T, Style, false>(plan, bits, pitch, width, height, alpha, alphaWidth, alphaHeight, x, y,
+                                        colours);
+    Compose<T, Style, true>(plan, bits, pitch, width, height, alpha, alphaWidth, alphaHeight, x, y, colours);
+}
+
+} // namespace detail
+
+// Composes the plan of a cellWidth x cellHeight cell at (x, y) of a target
+// of format T (pixels bits, rows pitch bytes apart, width x height) and its
+// alpha plane (alpha, rows alphaWidth bytes apart, alphaHeight rows; null
+// for none), clipped to both.
+template <class T>
+void ComposeGlyphPlan(const GlyphPlan& plan, std::uint8_t* bits, int pitch, int width, int height,
+                      std::uint8_t* alpha, int alphaWidth, int alphaHeight, int x, int y, int cellWidth,
+                      int cellHeight, std::uint8_t cr, std::uint8_t cg, std::uint8_t cb)
+{
+    switch (plan.style) {
+    case kPlain:
+        return detail::ComposeStyle<T, kPlain>(plan, bits, pitch, width, height, alpha, alphaWidth, alphaHeight, x, y,
+                                               cellWidth, cellHeight, cr, cg, cb);
+    case kEdge:
+        return detail::ComposeStyle<T, kEdge>(plan, bits, pitch, width, height, alpha, alphaWidth, alphaHeight, x, y,
+                                              cellWidth, cellHeight, cr, cg, cb);
+    case kSmoothEdge:
+        return detail::ComposeStyle<T, kSmoothEdge>(plan, bits, pitch, width, height, alpha, alphaWidth, alphaHeight,
+                                                    x, y, cellWidth, cellHeight, cr, cg, cb);
+    default:
+        return detail::ComposeStyle<T, kSmooth>(plan, bits, pitch, width, height, alpha, alphaWidth, alphaHeight, x,
+                                                y, cellWidth, cellHeight, cr, cg, cb);
     }
 }
 

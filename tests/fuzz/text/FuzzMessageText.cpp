@@ -1,8 +1,12 @@
 // Message text from the fuzzer's bytes, two ways: appended as script text
 // (runs of text, ruby, icons and markers, split at 0xFF bytes), and read
-// as a record from a save file. Every record the formatter builds or takes
+// as a record from a save file; each run is also drawn by the glyph
+// renderer (over the box-drawing glyph source). Every record the formatter builds or takes
 // must pass its own check, and every position must be computable.
+#include "engine/graphics/CDirectDrawSurface.h"
 #include "game/presentation/text/CTextFormatter.h"
+#include "game/presentation/text/CTextRenderer.h"
+#include "platform/font/FakeGlyphSource.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +27,25 @@ void TouchPositions(const CTextFormatter& formatter, const MessageText& text)
         formatter.LineOffset(text, line);
 }
 
+// Draws a run at a size and in a style taken from op.
+void DrawRun(const char* run, std::uint8_t op)
+{
+    static platform::FakeGlyphSource source;
+    static CTextRenderer renderer;
+    static CDirectDrawSurface surface;
+    static const bool ready = [] {
+        renderer.Init(&source);
+        return surface.Create(96, 48, CDirectDrawSurface::kCapsSystemMemory, 8888) == 0;
+    }();
+    if (!ready)
+        return;
+    renderer.SetMode(op % 6);
+    renderer.SetSize(op % 40, op % 47);
+    renderer.SetEscapement(op & 0x80 ? 270 : 0);
+    renderer.SetPos(op % 17 - 2, op % 13 - 2);
+    renderer.DrawString(&surface, run);
+}
+
 void AppendRuns(CTextFormatter& formatter, const std::uint8_t* data, std::size_t size)
 {
     auto text = std::make_unique<MessageText>();
@@ -37,6 +60,7 @@ void AppendRuns(CTextFormatter& formatter, const std::uint8_t* data, std::size_t
         std::vector<char> run(data + pos, data + end);
         run.push_back(0);
         pos = end + 1;
+        DrawRun(run.data(), op);
         switch (op % 7) {
         case 0: formatter.AppendText(*text, run.data(), 1000); break;
         case 1: formatter.AppendTextColor(*text, run.data(), op, op % 40, op, 255 - op, 7); break;
