@@ -222,10 +222,16 @@ void BM_ZoomAlphaBlt(benchmark::State& state)
         dst->ZoomAlphaBlt(0, 0, src.get(), scale);
     Frames(state);
 }
-BENCHMARK(BM_ZoomAlphaBlt)
-    ->Args({0, 1536})->Args({1, 1536})->Args({2, 1536})
-    ->Args({0, 512})->Args({1, 512})->Args({2, 512})
-    ->Args({2, 600});
+// The scales a zoom view meets: x0.5, x0.586, x0.75, x1.5, x2.33 (of 1024),
+// at both vector levels; the portable form at two of them.
+void ZoomScales(benchmark::internal::Benchmark* b)
+{
+    for (int scale : {512, 600, 768, 1536, 2386})
+        for (int level : {1, 2})
+            b->Args({level, scale});
+    b->Args({0, 600})->Args({0, 1536});
+}
+BENCHMARK(BM_ZoomAlphaBlt)->Apply(ZoomScales);
 
 void BM_ZoomBitBltAlpha(benchmark::State& state)
 {
@@ -237,7 +243,25 @@ void BM_ZoomBitBltAlpha(benchmark::State& state)
         dst->ZoomBitBltAlpha(0, 0, src.get(), 0, 0, src->GetWidth(), src->GetHeight(), scale, 160, 0);
     Frames(state);
 }
-BENCHMARK(BM_ZoomBitBltAlpha)->Args({2, 1536})->Args({2, 512})->Args({2, 1024});
+BENCHMARK(BM_ZoomBitBltAlpha)->Apply(ZoomScales)->Args({2, 1024});
+
+void BM_ZoomAlphaBltDib(benchmark::State& state)
+{
+    const int scale = static_cast<int>(state.range(1));
+    SetLevel(state);
+    CDIB dst, src;
+    if (dst.Create(kW, kH, 1, 24) != 0 || src.Create(SourceSize(kW, scale), SourceSize(kH, scale), 1, 24) != 0)
+        std::abort();
+    std::mt19937 rng(9);
+    for (int y = 0; y < src.GetHeight(); ++y)
+        for (int i = 0; i < 3 * src.GetWidth(); ++i)
+            src.GetRow(y)[i] = static_cast<uint8_t>(rng());
+    FillPlane(src.GetAlphaPlane(), Plane::Sprite, 10);
+    for (auto _ : state)
+        dst.ZoomAlphaBlt(0, 0, &src, scale);
+    Frames(state);
+}
+BENCHMARK(BM_ZoomAlphaBltDib)->Args({1, 600})->Args({2, 600})->Args({1, 1536})->Args({2, 1536});
 
 void BM_PixmanBilinearOver(benchmark::State& state)
 {
@@ -250,7 +274,7 @@ void BM_PixmanBilinearOver(benchmark::State& state)
         op.Run();
     Frames(state);
 }
-BENCHMARK(BM_PixmanBilinearOver)->Arg(1536)->Arg(512)->Arg(600);
+BENCHMARK(BM_PixmanBilinearOver)->Arg(512)->Arg(600)->Arg(768)->Arg(1536)->Arg(2386);
 
 // ------------------------------------------------------------- mask blend
 

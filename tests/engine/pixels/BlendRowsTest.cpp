@@ -178,7 +178,7 @@ TEST(BlendRows, ZoomPassesGiveTheBilinearSampleAndTableBlend)
                     const auto a0 = AlphaRuns(rng, sw), a1 = AlphaRuns(rng, sw);
                     std::vector<int32_t> left(count), right(count);
                     std::vector<uint8_t> fx(count);
-                    std::vector<uint16_t> weights(8 * count);
+                    std::vector<uint16_t> wl(4 * count), wr(4 * count);
                     // Every fifth trial steps by whole columns, so that only left samples weigh.
                     const uint32_t step = trial % 5 == 0 ? 65536u * (1 + rng() % 2)
                                                          : static_cast<uint32_t>(sw) * 65536u / count;
@@ -188,23 +188,23 @@ TEST(BlendRows, ZoomPassesGiveTheBilinearSampleAndTableBlend)
                         right[i] = std::min(left[i] + 1, sw - 1);
                         fx[i] = (u >> 8) & 255;
                         for (int k2 = 0; k2 < 4; ++k2) {
-                            weights[8 * i + k2] = static_cast<uint16_t>(255 - fx[i]);
-                            weights[8 * i + 4 + k2] = fx[i];
+                            wl[4 * i + k2] = static_cast<uint16_t>(255 - fx[i]);
+                            wr[4 * i + k2] = fx[i];
                         }
                     }
                     std::vector<uint32_t> scratch(sw - left[0] + 2);
                     const bool allLeft = std::all_of(fx.begin(), fx.end(), [](uint8_t f) { return f == 0; });
-                    const ZoomColumns cols{left.data(), right.data(), fx.data(), weights.data(), left[0], sw - 1,
+                    const ZoomColumns cols{left.data(), right.data(), fx.data(), wl.data(), wr.data(), sw - 1,
                                            allLeft, scratch.data()};
                     std::vector<uint8_t> h0(4 * count), h1(4 * count), t0(count), t1(count);
-                    k.zoomH(h0.data(), t0.data(), r0.data(), a0.data(), cols, count, bpp);
-                    k.zoomH(h1.data(), t1.data(), r1.data(), a1.data(), cols, count, bpp);
+                    k.zoomH(h0.data(), t0.data(), r0.data(), a0.data(), cols, 0, count, bpp);
+                    k.zoomH(h1.data(), t1.data(), r1.data(), a1.data(), cols, 0, count, bpp);
                     const auto d0 = Random(rng, bpp * count);
                     const auto p0 = Random(rng, count);
                     auto got = d0, want = d0;
                     auto gotPlane = p0, wantPlane = p0;
                     k.zoomV(got.data(), constAlpha ? nullptr : gotPlane.data(), h0.data(), h1.data(), t0.data(), fy,
-                            constAlpha, count, bpp);
+                            constAlpha, false, count, bpp);
                     auto bil = [&](int f, int g, int tl, int tr, int bl, int br) {
                         const int x = Mul(tl, 255 - f) + Mul(tr, f), y = Mul(bl, 255 - f) + Mul(br, f);
                         return Mul(x, 255 - g) + Mul(y, g);
