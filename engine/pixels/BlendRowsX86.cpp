@@ -397,6 +397,8 @@ inline void AddToPlane(uint8_t* plane, const uint8_t* top, __m128i slo, __m128i 
         }
 }
 
+inline bool HasZeroByte(uint32_t v) { return ((v - 0x01010101u) & ~v & 0x80808080u) != 0; }
+
 // Whether all four pixels of both rows are opaque (alpha byte 255).
 inline bool Opaque4(__m128i v0, __m128i v1)
 {
@@ -414,6 +416,7 @@ void ZoomVRows(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h
     const __m128i k1 = _mm_set1_epi16(static_cast<short>(constAlpha + 1));
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
     const __m128i max = _mm_set1_epi16(255);
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
     // Where both rows are opaque the weight is 255 and the blend gives the sample.
     const bool opaqueCopies = !lighten && (constAlpha == 0 || constAlpha >= 254);
     int i = 0;
@@ -434,8 +437,9 @@ void ZoomVRows(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h
                 std::memset(plane + i, 255, 4);
             continue;
         }
-        __m128i mlo, mhi;
-        DrawLanes(tw, mlo, mhi);
+        __m128i mlo = colourLanes, mhi = colourLanes;
+        if (HasZeroByte(tw))
+            DrawLanes(tw, mlo, mhi);
         const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
         __m128i rlo, rhi;
         if (lighten) {
@@ -781,9 +785,12 @@ AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8
             }
         }
         // Weight 0 for byte 3 and for the pixels whose top-left alpha is 0.
-        const __m256i t = Spread8(tw);
-        const __m256i mlo = _mm256_andnot_si256(_mm256_cmpeq_epi16(_mm256_unpacklo_epi8(t, zero), zero), colourLanes);
-        const __m256i mhi = _mm256_andnot_si256(_mm256_cmpeq_epi16(_mm256_unpackhi_epi8(t, zero), zero), colourLanes);
+        __m256i mlo = colourLanes, mhi = colourLanes;
+        if (((tw - 0x0101010101010101ull) & ~tw & 0x8080808080808080ull) != 0) {
+            const __m256i t = Spread8(tw);
+            mlo = _mm256_andnot_si256(_mm256_cmpeq_epi16(_mm256_unpacklo_epi8(t, zero), zero), colourLanes);
+            mhi = _mm256_andnot_si256(_mm256_cmpeq_epi16(_mm256_unpackhi_epi8(t, zero), zero), colourLanes);
+        }
         __m256i wlo = AlphaLanes256(slo), whi = AlphaLanes256(shi);
         if (constAlpha) {
             wlo = ProductLanes256(wlo, k1);

@@ -225,32 +225,11 @@ void ZoomBytes(const ZoomTarget& t, const ZoomSource& s, const ZoomWalk& walk, c
     auto pass = [&](std::uint8_t* h, std::uint8_t* top, int r, int b, int e) {
         k.zoomH(h, top, s.bits + static_cast<std::ptrdiff_t>(r) * s.pitch, alpha.Row(r), view, b, e, bpp);
     };
-    // Source rows come from far caches when the source is large: ask for the
-    // rows of the next destination row while this one is drawn.
-    const int first = t.width ? *std::min_element(cols.left.begin(), cols.left.end()) : 0;
-    const std::ptrdiff_t firstByte = static_cast<std::ptrdiff_t>(first) * bpp;
-    const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(s.lastColumn - first + 2) * bpp;
-    auto prefetch = [&](int r) {
-        const std::uint8_t* p = s.bits + static_cast<std::ptrdiff_t>(r) * s.pitch + firstByte;
-        for (std::ptrdiff_t b = 0; b < rowBytes; b += 64)
-            __builtin_prefetch(p + b, 0, 1);
-        const std::uint8_t* a = alpha.Row(r) + first;
-        for (std::ptrdiff_t b = 0; b < rowBytes / bpp; b += 64)
-            __builtin_prefetch(a + b, 0, 1);
-    };
     std::uint32_t v = walk.v0;
     for (int j = 0; j < t.height; ++j, v += walk.ystep) {
         const int r = std::min(static_cast<int>(v >> 16), s.lastRow);
         const int r1 = std::min(r + 1, s.lastRow);
         const int fy = (v >> 8) & 255;
-        if (j + 1 < t.height) {
-            const std::uint32_t next = v + walk.ystep;
-            const int nr = std::min(static_cast<int>(next >> 16), s.lastRow);
-            if (nr != r && nr != r1)
-                prefetch(nr);
-            if (((next >> 8) & 255) != 0 && nr + 1 <= s.lastRow && nr + 1 != r1)
-                prefetch(nr + 1);
-        }
         const auto [b, e] = spans.Of(r);
         if (b >= e)
             continue;
