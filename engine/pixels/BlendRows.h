@@ -35,10 +35,20 @@ struct ZoomColumns {
     const uint8_t* fx;     // 0..255
     const uint16_t* wl;    // per column 255 - fx four times
     const uint16_t* wr;    // per column fx four times
+    const uint16_t* ml;    // per column ByteScale(255 - fx) four times
+    const uint16_t* mr;    // per column ByteScale(fx) four times
+    const int32_t* edges;  // per column, how many columns before it have fx 0 or 255 (count + 1 entries)
     int last;              // the last column the samples may use
     bool allLeft;          // every fx is 0: only the left samples weigh
     uint32_t* scratch;     // last - left[0] + 2 entries for the vector passes
 };
+
+// For one weight w of 0..254, floor(x * w / 255) = (x * M) >> 16 for every
+// byte x, with M = ceil(w * 65536 / 255): x * (M / 65536 - w / 255) stays
+// below 255 / 65536, less than the 1 / 255 that a fraction of x * w / 255
+// lies below the next integer. So where neither weight of a step is 255, the
+// step takes one high multiply per product. 0 for 255, which has no M.
+constexpr int ByteScale(int w) { return w >= 255 ? 0 : (w * 65536 + 254) / 255; }
 
 struct Kernels {
     // BitBltAlpha's per-pixel alpha: min(((p + (p != 0)) * (a + (a != 0))) >> 8, 255).

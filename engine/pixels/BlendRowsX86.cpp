@@ -205,6 +205,9 @@ void Mask32Sse2(uint8_t* d, const uint8_t* a, const uint8_t* b, const uint8_t* m
 // Source columns lo..hi of a row as 32-bit samples (blue, green, red, alpha
 // in byte 3), one more copy of the last column after them, so that the pair
 // (c, min(c + 1, last)) of any column is one 8-byte load.
+// How far ahead of its loads a pass asks for a row's bytes.
+constexpr int kCombineAhead = 768;
+
 void CombineRange(uint32_t* out, const uint8_t* row, const uint8_t* alpha, int lo, int hi, int bpp)
 {
     const int n = hi - lo + 1;
@@ -215,6 +218,10 @@ void CombineRange(uint32_t* out, const uint8_t* row, const uint8_t* alpha, int l
     int i = 0;
     if (bpp == 4) {
         for (; i + 4 <= n; i += 4) {
+            // A row of a large source is far away; its loads alone keep too
+            // few lines on their way.
+            _mm_prefetch(reinterpret_cast<const char*>(row + 4 * i) + kCombineAhead, _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(alpha + i) + kCombineAhead / 4, _MM_HINT_T0);
             const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * i));
             __m128i a = _mm_cvtsi32_si128(static_cast<int>(Load32(alpha + i)));
             a = _mm_unpacklo_epi16(zero, _mm_unpacklo_epi8(zero, a));
@@ -223,6 +230,8 @@ void CombineRange(uint32_t* out, const uint8_t* row, const uint8_t* alpha, int l
     } else {
         // Four 3-byte pixels out of one 16-byte load, while 16 bytes lie in the range.
         for (; i + 6 <= n; i += 4) {
+            _mm_prefetch(reinterpret_cast<const char*>(row + 3 * i) + kCombineAhead, _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(alpha + i) + kCombineAhead / 3, _MM_HINT_T0);
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * i));
             const __m128i p01 = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
             const __m128i p23 = _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9));
@@ -311,6 +320,9 @@ void ZoomHSse2(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* al
     const int32_t* left = cols.left;
     const uint16_t* wl = cols.wl;
     const uint16_t* wr = cols.wr;
+    const uint16_t* ml = cols.ml;
+    const uint16_t* mr = cols.mr;
+    const int32_t* edges = cols.edges;
     const __m128i zero = _mm_setzero_si128();
     int i = begin;
     for (; i + 4 <= end; i += 4) {
@@ -318,12 +330,22 @@ void ZoomHSse2(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* al
         // of two columns unpack into lanes that take their weights straight.
         const __m128i u01 = _mm_unpacklo_epi32(LoadPair(comb, left[i]), LoadPair(comb, left[i + 1]));
         const __m128i u23 = _mm_unpacklo_epi32(LoadPair(comb, left[i + 2]), LoadPair(comb, left[i + 3]));
-        const __m128i* l4 = reinterpret_cast<const __m128i*>(wl + 4 * i);
-        const __m128i* r4 = reinterpret_cast<const __m128i*>(wr + 4 * i);
-        const __m128i h01 = _mm_add_epi16(Div255Mul(_mm_unpacklo_epi8(u01, zero), _mm_loadu_si128(l4)),
-                                          Div255Mul(_mm_unpackhi_epi8(u01, zero), _mm_loadu_si128(r4)));
-        const __m128i h23 = _mm_add_epi16(Div255Mul(_mm_unpacklo_epi8(u23, zero), _mm_loadu_si128(l4 + 1)),
-                                          Div255Mul(_mm_unpackhi_epi8(u23, zero), _mm_loadu_si128(r4 + 1)));
+        __m128i h01, h23;
+        if (edges[i + 4] == edges[i]) {
+            const __m128i* l4 = reinterpret_cast<const __m128i*>(ml + 4 * i);
+            const __m128i* r4 = reinterpret_cast<const __m128i*>(mr + 4 * i);
+            h01 = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(u01, zero), _mm_loadu_si128(l4)),
+                                _mm_mulhi_epu16(_mm_unpackhi_epi8(u01, zero), _mm_loadu_si128(r4)));
+            h23 = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(u23, zero), _mm_loadu_si128(l4 + 1)),
+                                _mm_mulhi_epu16(_mm_unpackhi_epi8(u23, zero), _mm_loadu_si128(r4 + 1)));
+        } else {
+            const __m128i* l4 = reinterpret_cast<const __m128i*>(wl + 4 * i);
+            const __m128i* r4 = reinterpret_cast<const __m128i*>(wr + 4 * i);
+            h01 = _mm_add_epi16(Div255Mul(_mm_unpacklo_epi8(u01, zero), _mm_loadu_si128(l4)),
+                                Div255Mul(_mm_unpackhi_epi8(u01, zero), _mm_loadu_si128(r4)));
+            h23 = _mm_add_epi16(Div255Mul(_mm_unpacklo_epi8(u23, zero), _mm_loadu_si128(l4 + 1)),
+                                Div255Mul(_mm_unpackhi_epi8(u23, zero), _mm_loadu_si128(r4 + 1)));
+        }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_packus_epi16(h01, h23));
         const uint32_t t = TopAlpha4(_mm_unpacklo_epi64(u01, u23));
         std::memcpy(top + i, &t, 4);
@@ -406,13 +428,23 @@ inline bool Opaque4(__m128i v0, __m128i v1)
     return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(-1))) == 0xFFFF;
 }
 
+// The vertical step of 16-bit lanes (fy 0 and 255 give a row itself).
+inline __m128i VerticalLanes(__m128i x0, __m128i x1, int fy, __m128i miy, __m128i my)
+{
+    if (fy == 0)
+        return x0;
+    if (fy == 255)
+        return x1;
+    return _mm_add_epi16(_mm_mulhi_epu16(x0, miy), _mm_mulhi_epu16(x1, my));
+}
+
 template <int Bpp>
 void ZoomVRows(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1, const uint8_t* top, int fy,
                int constAlpha, bool lighten, int count)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i wy = _mm_set1_epi16(static_cast<short>(fy));
-    const __m128i wiy = _mm_set1_epi16(static_cast<short>(255 - fy));
+    const __m128i my = _mm_set1_epi16(static_cast<short>(ByteScale(fy)));
+    const __m128i miy = _mm_set1_epi16(static_cast<short>(ByteScale(255 - fy)));
     const __m128i k1 = _mm_set1_epi16(static_cast<short>(constAlpha + 1));
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
     const __m128i max = _mm_set1_epi16(255);
@@ -421,16 +453,15 @@ void ZoomVRows(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h
     const bool opaqueCopies = !lighten && (constAlpha == 0 || constAlpha >= 254);
     int i = 0;
     for (; i + 4 + (Bpp == 3) <= count; i += 4) {
+        _mm_prefetch(reinterpret_cast<const char*>(dst + Bpp * i) + kCombineAhead, _MM_HINT_T0);
         const uint32_t tw = Load32(top + i);
         if (tw == 0)
             continue;
         const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + 4 * i));
         const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + 4 * i));
         const __m128i dv = LoadPixels4<Bpp>(dst + Bpp * i);
-        const __m128i slo = _mm_add_epi16(Div255Mul(_mm_unpacklo_epi8(v0, zero), wiy),
-                                          Div255Mul(_mm_unpacklo_epi8(v1, zero), wy));
-        const __m128i shi = _mm_add_epi16(Div255Mul(_mm_unpackhi_epi8(v0, zero), wiy),
-                                          Div255Mul(_mm_unpackhi_epi8(v1, zero), wy));
+        const __m128i slo = VerticalLanes(_mm_unpacklo_epi8(v0, zero), _mm_unpacklo_epi8(v1, zero), fy, miy, my);
+        const __m128i shi = VerticalLanes(_mm_unpackhi_epi8(v0, zero), _mm_unpackhi_epi8(v1, zero), fy, miy, my);
         if (opaqueCopies && tw == 0xFFFFFFFFu && Opaque4(v0, v1)) {
             StorePixels4<Bpp>(dst + Bpp * i, Select(colour, _mm_packus_epi16(slo, shi), dv));
             if (plane)
@@ -677,6 +708,8 @@ AVX2 void CombineRangeAvx2(uint32_t* out, const uint8_t* row, const uint8_t* alp
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
+        _mm_prefetch(reinterpret_cast<const char*>(row + 4 * i) + kCombineAhead, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(alpha + i) + kCombineAhead / 4, _MM_HINT_T0);
         const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * i));
         const __m256i a = _mm256_slli_epi32(
             _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i))), 24);
@@ -702,6 +735,9 @@ AVX2 void ZoomHAvx2(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_
     const int32_t* left = cols.left;
     const uint16_t* wlp = cols.wl;
     const uint16_t* wrp = cols.wr;
+    const uint16_t* mlp = cols.ml;
+    const uint16_t* mrp = cols.mr;
+    const int32_t* edges = cols.edges;
     const __m256i zero = _mm256_setzero_si256();
     int i = begin;
     for (; i + 8 <= end; i += 8) {
@@ -713,12 +749,22 @@ AVX2 void ZoomHAvx2(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_
         const __m128i u67 = _mm_unpacklo_epi32(LoadPair(comb, left[i + 6]), LoadPair(comb, left[i + 7]));
         const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(u01), u23, 1);
         const __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(u45), u67, 1);
-        const __m256i* wl = reinterpret_cast<const __m256i*>(wlp + 4 * i);
-        const __m256i* wr = reinterpret_cast<const __m256i*>(wrp + 4 * i);
-        const __m256i ha = _mm256_add_epi16(Div255Mul256(_mm256_unpacklo_epi8(a, zero), _mm256_loadu_si256(wl)),
-                                            Div255Mul256(_mm256_unpackhi_epi8(a, zero), _mm256_loadu_si256(wr)));
-        const __m256i hb = _mm256_add_epi16(Div255Mul256(_mm256_unpacklo_epi8(b, zero), _mm256_loadu_si256(wl + 1)),
-                                            Div255Mul256(_mm256_unpackhi_epi8(b, zero), _mm256_loadu_si256(wr + 1)));
+        __m256i ha, hb;
+        if (edges[i + 8] == edges[i]) {
+            const __m256i* ml = reinterpret_cast<const __m256i*>(mlp + 4 * i);
+            const __m256i* mr = reinterpret_cast<const __m256i*>(mrp + 4 * i);
+            ha = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(a, zero), _mm256_loadu_si256(ml)),
+                                  _mm256_mulhi_epu16(_mm256_unpackhi_epi8(a, zero), _mm256_loadu_si256(mr)));
+            hb = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(b, zero), _mm256_loadu_si256(ml + 1)),
+                                  _mm256_mulhi_epu16(_mm256_unpackhi_epi8(b, zero), _mm256_loadu_si256(mr + 1)));
+        } else {
+            const __m256i* wl = reinterpret_cast<const __m256i*>(wlp + 4 * i);
+            const __m256i* wr = reinterpret_cast<const __m256i*>(wrp + 4 * i);
+            ha = _mm256_add_epi16(Div255Mul256(_mm256_unpacklo_epi8(a, zero), _mm256_loadu_si256(wl)),
+                                  Div255Mul256(_mm256_unpackhi_epi8(a, zero), _mm256_loadu_si256(wr)));
+            hb = _mm256_add_epi16(Div255Mul256(_mm256_unpacklo_epi8(b, zero), _mm256_loadu_si256(wl + 1)),
+                                  Div255Mul256(_mm256_unpackhi_epi8(b, zero), _mm256_loadu_si256(wr + 1)));
+        }
         // The pack gives columns (0, 1, 4, 5 | 2, 3, 6, 7).
         const __m256i h = _mm256_permute4x64_epi64(_mm256_packus_epi16(ha, hb), _MM_SHUFFLE(3, 1, 2, 0));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), h);
@@ -747,6 +793,15 @@ AVX2 inline __m256i ProductLanes256(__m256i a, __m256i k1)
     return _mm256_min_epi16(p, _mm256_set1_epi16(255));
 }
 
+AVX2 inline __m256i VerticalLanes256(__m256i x0, __m256i x1, int fy, __m256i miy, __m256i my)
+{
+    if (fy == 0)
+        return x0;
+    if (fy == 255)
+        return x1;
+    return _mm256_add_epi16(_mm256_mulhi_epu16(x0, miy), _mm256_mulhi_epu16(x1, my));
+}
+
 // The lighten mode and 3-byte pixels take the 4-pixel form.
 AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1,
                     const uint8_t* top, int fy, int constAlpha, bool lighten, int count, int bpp)
@@ -756,24 +811,25 @@ AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8
         return;
     }
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i wy = _mm256_set1_epi16(static_cast<short>(fy));
-    const __m256i wiy = _mm256_set1_epi16(static_cast<short>(255 - fy));
+    const __m256i my = _mm256_set1_epi16(static_cast<short>(ByteScale(fy)));
+    const __m256i miy = _mm256_set1_epi16(static_cast<short>(ByteScale(255 - fy)));
     const __m256i k1 = _mm256_set1_epi16(static_cast<short>(constAlpha + 1));
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i colourLanes = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
     const bool opaqueCopies = constAlpha == 0 || constAlpha >= 254;
     int i = 0;
     for (; i + 8 <= count; i += 8) {
+        _mm_prefetch(reinterpret_cast<const char*>(dst + 4 * i) + kCombineAhead, _MM_HINT_T0);
         const uint64_t tw = Load64(top + i);
         if (tw == 0)
             continue;
         const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h0 + 4 * i));
         const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h1 + 4 * i));
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * i));
-        const __m256i slo = _mm256_add_epi16(Div255Mul256(_mm256_unpacklo_epi8(v0, zero), wiy),
-                                             Div255Mul256(_mm256_unpacklo_epi8(v1, zero), wy));
-        const __m256i shi = _mm256_add_epi16(Div255Mul256(_mm256_unpackhi_epi8(v0, zero), wiy),
-                                             Div255Mul256(_mm256_unpackhi_epi8(v1, zero), wy));
+        const __m256i slo =
+            VerticalLanes256(_mm256_unpacklo_epi8(v0, zero), _mm256_unpacklo_epi8(v1, zero), fy, miy, my);
+        const __m256i shi =
+            VerticalLanes256(_mm256_unpackhi_epi8(v0, zero), _mm256_unpackhi_epi8(v1, zero), fy, miy, my);
         if (opaqueCopies && tw == ~0ull) {
             const __m256i a = _mm256_or_si256(_mm256_and_si256(v0, v1), colour);
             if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(-1))) == -1) {

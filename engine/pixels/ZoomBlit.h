@@ -64,7 +64,8 @@ namespace zoom_detail {
 struct Columns {
     std::vector<std::int32_t> left, right;
     std::vector<std::uint8_t> fx;
-    std::vector<std::uint16_t> wl, wr;
+    std::vector<std::uint16_t> wl, wr, ml, mr;
+    std::vector<std::int32_t> edges;
     std::vector<std::uint32_t> scratch;
     int lastColumn;
     bool allLeft = true;
@@ -72,7 +73,7 @@ struct Columns {
 
     Columns(const ZoomWalk& walk, int width, int last)
         : left(static_cast<std::size_t>(width)), right(left.size()), fx(left.size()), wl(4 * left.size()),
-          wr(4 * left.size()), lastColumn(last)
+          wr(4 * left.size()), ml(4 * left.size()), mr(4 * left.size()), edges(left.size() + 1), lastColumn(last)
     {
         std::uint32_t u = walk.u0;
         for (int i = 0; i < width; ++i, u += walk.xstep) {
@@ -84,13 +85,17 @@ struct Columns {
             ordered = ordered && (i == 0 || c >= left[i - 1]);
             std::fill_n(&wl[4 * i], 4, static_cast<std::uint16_t>(255 - fx[i]));
             std::fill_n(&wr[4 * i], 4, static_cast<std::uint16_t>(fx[i]));
+            std::fill_n(&ml[4 * i], 4, static_cast<std::uint16_t>(pixelrows::ByteScale(255 - fx[i])));
+            std::fill_n(&mr[4 * i], 4, static_cast<std::uint16_t>(pixelrows::ByteScale(fx[i])));
+            edges[i + 1] = edges[i] + (fx[i] == 0 || fx[i] == 255);
         }
         const int first = width ? *std::min_element(left.begin(), left.end()) : 0;
         scratch.resize(static_cast<std::size_t>(last - first) + 2);
     }
     pixelrows::ZoomColumns View()
     {
-        return {left.data(), right.data(), fx.data(), wl.data(), wr.data(), lastColumn, allLeft, scratch.data()};
+        return {left.data(), right.data(), fx.data(), wl.data(),   wr.data(),     ml.data(),
+                mr.data(),   edges.data(), lastColumn, allLeft,   scratch.data()};
     }
 };
 

@@ -178,7 +178,8 @@ TEST(BlendRows, ZoomPassesGiveTheBilinearSampleAndTableBlend)
                     const auto a0 = AlphaRuns(rng, sw), a1 = AlphaRuns(rng, sw);
                     std::vector<int32_t> left(count), right(count);
                     std::vector<uint8_t> fx(count);
-                    std::vector<uint16_t> wl(4 * count), wr(4 * count);
+                    std::vector<uint16_t> wl(4 * count), wr(4 * count), ml(4 * count), mr(4 * count);
+                    std::vector<int32_t> edges(count + 1);
                     // Every fifth trial steps by whole columns, so that only left samples weigh.
                     const uint32_t step = trial % 5 == 0 ? 65536u * (1 + rng() % 2)
                                                          : static_cast<uint32_t>(sw) * 65536u / count;
@@ -190,12 +191,15 @@ TEST(BlendRows, ZoomPassesGiveTheBilinearSampleAndTableBlend)
                         for (int k2 = 0; k2 < 4; ++k2) {
                             wl[4 * i + k2] = static_cast<uint16_t>(255 - fx[i]);
                             wr[4 * i + k2] = fx[i];
+                            ml[4 * i + k2] = static_cast<uint16_t>(ByteScale(255 - fx[i]));
+                            mr[4 * i + k2] = static_cast<uint16_t>(ByteScale(fx[i]));
                         }
+                        edges[i + 1] = edges[i] + (fx[i] == 0 || fx[i] == 255);
                     }
                     std::vector<uint32_t> scratch(sw - left[0] + 2);
                     const bool allLeft = std::all_of(fx.begin(), fx.end(), [](uint8_t f) { return f == 0; });
-                    const ZoomColumns cols{left.data(), right.data(), fx.data(), wl.data(), wr.data(), sw - 1,
-                                           allLeft, scratch.data()};
+                    const ZoomColumns cols{left.data(), right.data(), fx.data(), wl.data(), wr.data(), ml.data(),
+                                           mr.data(), edges.data(), sw - 1, allLeft, scratch.data()};
                     std::vector<uint8_t> h0(4 * count), h1(4 * count), t0(count), t1(count);
                     k.zoomH(h0.data(), t0.data(), r0.data(), a0.data(), cols, 0, count, bpp);
                     k.zoomH(h1.data(), t1.data(), r1.data(), a1.data(), cols, 0, count, bpp);
