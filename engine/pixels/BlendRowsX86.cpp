@@ -206,7 +206,7 @@ void Mask32Sse2(uint8_t* d, const uint8_t* a, const uint8_t* b, const uint8_t* m
 // in byte 3), one more copy of the last column after them, so that the pair
 // (c, min(c + 1, last)) of any column is one 8-byte load.
 // How far ahead of its loads a pass asks for a row's bytes.
-constexpr int kCombineAhead = 768;
+constexpr int kCombineAhead = 2048;
 
 void CombineRange(uint32_t* out, const uint8_t* row, const uint8_t* alpha, int lo, int hi, int bpp)
 {
@@ -217,6 +217,20 @@ void CombineRange(uint32_t* out, const uint8_t* row, const uint8_t* alpha, int l
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
     int i = 0;
     if (bpp == 4) {
+        // Sixteen pixels a step: one load of their alphas spread by unpacking.
+        for (; i + 16 <= n; i += 16) {
+            _mm_prefetch(reinterpret_cast<const char*>(row + 4 * i) + kCombineAhead, _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(alpha + i) + kCombineAhead / 4, _MM_HINT_T0);
+            const __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i));
+            const __m128i alo = _mm_unpacklo_epi8(zero, a16), ahi = _mm_unpackhi_epi8(zero, a16);
+            const __m128i a4[4] = {_mm_unpacklo_epi16(zero, alo), _mm_unpackhi_epi16(zero, alo),
+                                   _mm_unpacklo_epi16(zero, ahi), _mm_unpackhi_epi16(zero, ahi)};
+            for (int k = 0; k < 4; ++k) {
+                const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * i + 16 * k));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4 * k),
+                                 _mm_or_si128(_mm_and_si128(px, colour), a4[k]));
+            }
+        }
         for (; i + 4 <= n; i += 4) {
             // A row of a large source is far away; its loads alone keep too
             // few lines on their way.
