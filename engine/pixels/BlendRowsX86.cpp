@@ -9,6 +9,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 #include <cstddef>
 #include <cstring>
 
@@ -463,8 +465,11 @@ void ZoomVRows(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
     const __m128i max = _mm_set1_epi16(255);
     const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-    // Where both rows are opaque the weight is 255 and the blend gives the sample.
+    // Where both rows are opaque the sampled alpha is 255: the weight is 255
+    // (the blend gives the sample) or, with a constant alpha, the product
+    // of 255 with it.
     const bool opaqueCopies = !lighten && (constAlpha == 0 || constAlpha >= 254);
+    const __m128i opaqueWeight = _mm_set1_epi16(static_cast<short>(constAlpha ? std::min(constAlpha + 1, 255) : 255));
     int i = 0;
     for (; i + 4 + (Bpp == 3) <= count; i += 4) {
         _mm_prefetch(reinterpret_cast<const char*>(dst + Bpp * i) + kCombineAhead, _MM_HINT_T0);
@@ -476,7 +481,8 @@ void ZoomVRows(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h
         const __m128i dv = LoadPixels4<Bpp>(dst + Bpp * i);
         const __m128i slo = VerticalLanes(_mm_unpacklo_epi8(v0, zero), _mm_unpacklo_epi8(v1, zero), fy, miy, my);
         const __m128i shi = VerticalLanes(_mm_unpackhi_epi8(v0, zero), _mm_unpackhi_epi8(v1, zero), fy, miy, my);
-        if (opaqueCopies && tw == 0xFFFFFFFFu && Opaque4(v0, v1)) {
+        const bool opaque = !lighten && tw == 0xFFFFFFFFu && Opaque4(v0, v1);
+        if (opaque && opaqueCopies) {
             StorePixels4<Bpp>(dst + Bpp * i, Select(colour, _mm_packus_epi16(slo, shi), dv));
             if (plane)
                 std::memset(plane + i, 255, 4);
@@ -495,7 +501,9 @@ void ZoomVRows(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h
             rhi = _mm_add_epi16(dhi, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(max, dhi), sphi), 8));
         } else {
             __m128i wlo = AlphaLanes(slo), whi = AlphaLanes(shi);
-            if (constAlpha) {
+            if (opaque) {
+                wlo = whi = opaqueWeight;
+            } else if (constAlpha) {
                 wlo = ProductLanes(wlo, k1);
                 whi = ProductLanes(whi, k1);
             }
@@ -831,6 +839,8 @@ AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i colourLanes = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
     const bool opaqueCopies = constAlpha == 0 || constAlpha >= 254;
+    const __m256i opaqueWeight =
+        _mm256_set1_epi16(static_cast<short>(constAlpha ? std::min(constAlpha + 1, 255) : 255));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         _mm_prefetch(reinterpret_cast<const char*>(dst + 4 * i) + kCombineAhead, _MM_HINT_T0);
@@ -844,9 +854,11 @@ AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8
             VerticalLanes256(_mm256_unpacklo_epi8(v0, zero), _mm256_unpacklo_epi8(v1, zero), fy, miy, my);
         const __m256i shi =
             VerticalLanes256(_mm256_unpackhi_epi8(v0, zero), _mm256_unpackhi_epi8(v1, zero), fy, miy, my);
-        if (opaqueCopies && tw == ~0ull) {
+        bool opaque = false;
+        if (tw == ~0ull) {
             const __m256i a = _mm256_or_si256(_mm256_and_si256(v0, v1), colour);
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(-1))) == -1) {
+            opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(-1))) == -1;
+            if (opaque && opaqueCopies) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i),
                                     Select256(colour, _mm256_packus_epi16(slo, shi), dv));
                 if (plane)
@@ -862,7 +874,9 @@ AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8
             mhi = _mm256_andnot_si256(_mm256_cmpeq_epi16(_mm256_unpackhi_epi8(t, zero), zero), colourLanes);
         }
         __m256i wlo = AlphaLanes256(slo), whi = AlphaLanes256(shi);
-        if (constAlpha) {
+        if (opaque) {
+            wlo = whi = opaqueWeight;
+        } else if (constAlpha) {
             wlo = ProductLanes256(wlo, k1);
             whi = ProductLanes256(whi, k1);
         }
