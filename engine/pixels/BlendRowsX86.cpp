@@ -225,13 +225,15 @@ void CombineRange(uint32_t* out, const uint8_t* row, const uint8_t* alpha, int l
             _mm_prefetch(reinterpret_cast<const char*>(alpha + i) + kCombineAhead / 4, _MM_HINT_T0);
             const __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i));
             const __m128i alo = _mm_unpacklo_epi8(zero, a16), ahi = _mm_unpackhi_epi8(zero, a16);
-            const __m128i a4[4] = {_mm_unpacklo_epi16(zero, alo), _mm_unpackhi_epi16(zero, alo),
-                                   _mm_unpacklo_epi16(zero, ahi), _mm_unpackhi_epi16(zero, ahi)};
-            for (int k = 0; k < 4; ++k) {
-                const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * i + 16 * k));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4 * k),
-                                 _mm_or_si128(_mm_and_si128(px, colour), a4[k]));
-            }
+            const __m128i* px = reinterpret_cast<const __m128i*>(row + 4 * i);
+            __m128i* o = reinterpret_cast<__m128i*>(out + i);
+            _mm_storeu_si128(o, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(px), colour), _mm_unpacklo_epi16(zero, alo)));
+            _mm_storeu_si128(o + 1,
+                             _mm_or_si128(_mm_and_si128(_mm_loadu_si128(px + 1), colour), _mm_unpackhi_epi16(zero, alo)));
+            _mm_storeu_si128(o + 2,
+                             _mm_or_si128(_mm_and_si128(_mm_loadu_si128(px + 2), colour), _mm_unpacklo_epi16(zero, ahi)));
+            _mm_storeu_si128(o + 3,
+                             _mm_or_si128(_mm_and_si128(_mm_loadu_si128(px + 3), colour), _mm_unpackhi_epi16(zero, ahi)));
         }
         for (; i + 4 <= n; i += 4) {
             // A row of a large source is far away; its loads alone keep too
