@@ -342,29 +342,41 @@ void ZoomHSse2(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* al
     const uint16_t* mr = cols.mr;
     const int32_t* edges = cols.edges;
     const __m128i zero = _mm_setzero_si128();
-    int i = begin;
-    for (; i + 4 <= end; i += 4) {
-        // [tl0 tl1 tr0 tr1] and [tl2 tl3 tr2 tr3]: the left and right samples
-        // of two columns unpack into lanes that take their weights straight.
-        const __m128i u01 = _mm_unpacklo_epi32(LoadPair(comb, left[i]), LoadPair(comb, left[i + 1]));
-        const __m128i u23 = _mm_unpacklo_epi32(LoadPair(comb, left[i + 2]), LoadPair(comb, left[i + 3]));
+    // [tl0 tl1 tr0 tr1] and [tl2 tl3 tr2 tr3]: the left and right samples of
+    // two columns unpack into lanes that take their weights straight.
+    auto pass4 = [&](int c, __m128i u01, __m128i u23) {
         __m128i h01, h23;
-        if (edges[i + 4] == edges[i]) {
-            const __m128i* l4 = reinterpret_cast<const __m128i*>(ml + 4 * i);
-            const __m128i* r4 = reinterpret_cast<const __m128i*>(mr + 4 * i);
+        if (edges[c + 4] == edges[c]) {
+            const __m128i* l4 = reinterpret_cast<const __m128i*>(ml + 4 * c);
+            const __m128i* r4 = reinterpret_cast<const __m128i*>(mr + 4 * c);
             h01 = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(u01, zero), _mm_loadu_si128(l4)),
                                 _mm_mulhi_epu16(_mm_unpackhi_epi8(u01, zero), _mm_loadu_si128(r4)));
             h23 = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(u23, zero), _mm_loadu_si128(l4 + 1)),
                                 _mm_mulhi_epu16(_mm_unpackhi_epi8(u23, zero), _mm_loadu_si128(r4 + 1)));
         } else {
-            const __m128i* l4 = reinterpret_cast<const __m128i*>(wl + 4 * i);
-            const __m128i* r4 = reinterpret_cast<const __m128i*>(wr + 4 * i);
+            const __m128i* l4 = reinterpret_cast<const __m128i*>(wl + 4 * c);
+            const __m128i* r4 = reinterpret_cast<const __m128i*>(wr + 4 * c);
             h01 = _mm_add_epi16(Div255Mul(_mm_unpacklo_epi8(u01, zero), _mm_loadu_si128(l4)),
                                 Div255Mul(_mm_unpackhi_epi8(u01, zero), _mm_loadu_si128(r4)));
             h23 = _mm_add_epi16(Div255Mul(_mm_unpacklo_epi8(u23, zero), _mm_loadu_si128(l4 + 1)),
                                 Div255Mul(_mm_unpackhi_epi8(u23, zero), _mm_loadu_si128(r4 + 1)));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_packus_epi16(h01, h23));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * c), _mm_packus_epi16(h01, h23));
+    };
+    auto pairs = [&](int c) { return _mm_unpacklo_epi32(LoadPair(comb, left[c]), LoadPair(comb, left[c + 1])); };
+    int i = begin;
+    for (; i + 8 <= end; i += 8) {
+        const __m128i u01 = pairs(i), u23 = pairs(i + 2), u45 = pairs(i + 4), u67 = pairs(i + 6);
+        pass4(i, u01, u23);
+        pass4(i + 4, u45, u67);
+        // The left samples' own alphas of the eight columns.
+        const __m128i t = _mm_packs_epi32(_mm_srli_epi32(_mm_unpacklo_epi64(u01, u23), 24),
+                                          _mm_srli_epi32(_mm_unpacklo_epi64(u45, u67), 24));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(top + i), _mm_packus_epi16(t, t));
+    }
+    for (; i + 4 <= end; i += 4) {
+        const __m128i u01 = pairs(i), u23 = pairs(i + 2);
+        pass4(i, u01, u23);
         const uint32_t t = TopAlpha4(_mm_unpacklo_epi64(u01, u23));
         std::memcpy(top + i, &t, 4);
     }
