@@ -1,8 +1,9 @@
 // 800 x 600 frames of the alpha, blend, zoom and mask blits in 8888, timed
 // beside pixman and SDL2 doing the same job in the same run.
 //
-// Ours run on the MMX formulas (the path the game takes) at the processor's
-// best SIMD level unless the name says otherwise. The sprite plane is a
+// Ours run on the MMX formulas (the path the game takes). A benchmark's
+// first number is the SIMD level (0 portable, 1 SSE2, 2 AVX2); the zoom
+// benchmarks take the scale in 1024ths as their second. The sprite plane is a
 // character-like shape: about 45 % transparent, 40 % opaque and a soft edge;
 // "mixed" planes hold random alpha everywhere (no uniform groups).
 
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -81,10 +83,24 @@ std::vector<uint8_t> PlaneBytes(CDirectDrawSurface& s)
     return bytes;
 }
 
+// MORIHA2_BENCH_SIMD=sse2 (or portable) runs the whole program as on a
+// processor without AVX2: the benchmarks of higher levels are skipped. For
+// pixman's side of such a run, PIXMAN_DISABLE="ssse3 avx2" keeps it to its
+// SSE2 paths (its bilinear OVER runs on them either way).
+pixelrows::SimdLevel LevelCap()
+{
+    const char* cap = std::getenv("MORIHA2_BENCH_SIMD");
+    if (cap && std::strcmp(cap, "sse2") == 0)
+        return pixelrows::SimdLevel::Sse2;
+    if (cap && std::strcmp(cap, "portable") == 0)
+        return pixelrows::SimdLevel::Portable;
+    return pixelrows::DetectedSimdLevel();
+}
+
 void SetLevel(benchmark::State& state)
 {
     const auto level = static_cast<pixelrows::SimdLevel>(state.range(0));
-    if (static_cast<int>(level) > static_cast<int>(pixelrows::DetectedSimdLevel())) {
+    if (static_cast<int>(level) > static_cast<int>(LevelCap())) {
         state.SkipWithError("level not available here");
         return;
     }
