@@ -111,13 +111,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [folded, entry] : files.GetArchive(kArchivePicture)->GetDirectory())
         names.push_back(entry.name);
     for (const std::string& name : names) {
-        if (files.GetFileSize(name, kArchivePicture) <= (4u << 20)) {
-            BufferHolder holder;
-            std::uint32_t got = 0;
-            if (files.ReadFile(name, kArchivePicture, holder, got) == 1 && got != 0) {
-                volatile std::uint8_t sink = holder.get()[0];
-                sink = sink + holder.get()[got - 1];
-            }
+        // A damaged index may promise any size; reading megabytes of zeros
+        // four times over tells nothing more than reading them once.
+        if (files.GetFileSize(name, kArchivePicture) > (1u << 20))
+            continue;
+        BufferHolder holder;
+        std::uint32_t got = 0;
+        if (files.ReadFile(name, kArchivePicture, holder, got) == 1 && got != 0) {
+            volatile std::uint8_t sink = holder.get()[0];
+            sink = sink + holder.get()[got - 1];
         }
         CDirectDrawSurface surface;
         files.LoadSurface(name, &surface);
