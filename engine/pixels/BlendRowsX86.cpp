@@ -399,18 +399,22 @@ inline __m128i RawProductLanes(__m128i a, __m128i k1)
     return _mm_or_si128(_mm_srli_epi16(lo, 8), _mm_slli_epi16(hi, 8));
 }
 
-// Four destination pixels of 3 or 4 bytes as 32-bit lanes. A 3-byte pixel's
-// lane carries the next pixel's first byte in byte 3; the blends leave byte 3
-// as it was, and the lanes are stored in order, so that byte comes back
-// unchanged or is overwritten by its own pixel.
+// Four destination pixels of 3 or 4 bytes as 32-bit lanes; a 3-byte pixel's
+// lane has 0 in byte 3, which the blends leave alone. The 12 bytes of four
+// 3-byte pixels move as 8 and 4, so no store overlaps the next load.
 template <int Bpp>
 inline __m128i LoadPixels4(const uint8_t* d)
 {
-    if constexpr (Bpp == 4)
+    if constexpr (Bpp == 4) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-    else
-        return _mm_set_epi32(static_cast<int>(Load32(d + 9)), static_cast<int>(Load32(d + 6)),
-                             static_cast<int>(Load32(d + 3)), static_cast<int>(Load32(d)));
+    } else {
+        const uint64_t q = Load64(d);
+        const uint32_t r = Load32(d + 8);
+        const uint64_t p01 = (q & 0xFFFFFFu) | ((q >> 24) & 0xFFFFFFu) << 32;
+        const uint64_t p23 = ((q >> 48) | (static_cast<uint64_t>(r & 0xFFu) << 16)) | static_cast<uint64_t>(r >> 8) << 32;
+        return _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(p01)),
+                                  _mm_cvtsi64_si128(static_cast<long long>(p23)));
+    }
 }
 
 template <int Bpp>
@@ -419,11 +423,12 @@ inline void StorePixels4(uint8_t* d, __m128i v)
     if constexpr (Bpp == 4) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
     } else {
-        for (int k = 0; k < 4; ++k) {
-            const uint32_t w = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
-            std::memcpy(d + 3 * k, &w, 4);
-            v = _mm_srli_si128(v, 4);
-        }
+        const uint64_t p01 = static_cast<uint64_t>(_mm_cvtsi128_si64(v));
+        const uint64_t p23 = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
+        const uint64_t q = (p01 & 0xFFFFFFu) | ((p01 >> 32) & 0xFFFFFFu) << 24 | (p23 & 0xFFFFu) << 48;
+        const uint32_t r = static_cast<uint32_t>(((p23 >> 16) & 0xFFu) | ((p23 >> 32) & 0xFFFFFFu) << 8);
+        std::memcpy(d, &q, 8);
+        std::memcpy(d + 8, &r, 4);
     }
 }
 
@@ -485,7 +490,7 @@ void ZoomVRows(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h
     const bool opaqueCopies = !lighten && (constAlpha == 0 || constAlpha >= 254);
     const __m128i opaqueWeight = _mm_set1_epi16(static_cast<short>(constAlpha ? std::min(constAlpha + 1, 255) : 255));
     int i = 0;
-    for (; i + 4 + (Bpp == 3) <= count; i += 4) {
+    for (; i + 4 <= count; i += 4) {
         _mm_prefetch(reinterpret_cast<const char*>(dst + Bpp * i) + kCombineAhead, _MM_HINT_T0);
         const uint32_t tw = Load32(top + i);
         if (tw == 0)
