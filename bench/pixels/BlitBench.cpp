@@ -1,8 +1,9 @@
 // 800 x 600 frames of the alpha, blend, zoom and mask blits in 8888, timed
 // beside pixman and SDL2 doing the same job in the same run.
 //
-// Ours run on the MMX formulas (the path the game takes) at the processor's
-// best SIMD level unless the name says otherwise. The sprite plane is a
+// Ours run on the MMX formulas (the path the game takes). A benchmark's
+// first number is the SIMD level (0 portable, 1 SSE2, 2 AVX2); the zoom
+// benchmarks take the scale in 1024ths as their second. The sprite plane is a
 // character-like shape: about 45 % transparent, 40 % opaque and a soft edge;
 // "mixed" planes hold random alpha everywhere (no uniform groups).
 
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -81,10 +83,24 @@ std::vector<uint8_t> PlaneBytes(CDirectDrawSurface& s)
     return bytes;
 }
 
+// MORIHA2_BENCH_SIMD=sse2 (or portable) runs the whole program as on a
+// processor without AVX2: the benchmarks of higher levels are skipped. For
+// pixman's side of such a run, PIXMAN_DISABLE="ssse3 avx2" keeps it to its
+// SSE2 paths (its bilinear OVER runs on them either way).
+pixelrows::SimdLevel LevelCap()
+{
+    const char* cap = std::getenv("MORIHA2_BENCH_SIMD");
+    if (cap && std::strcmp(cap, "sse2") == 0)
+        return pixelrows::SimdLevel::Sse2;
+    if (cap && std::strcmp(cap, "portable") == 0)
+        return pixelrows::SimdLevel::Portable;
+    return pixelrows::DetectedSimdLevel();
+}
+
 void SetLevel(benchmark::State& state)
 {
     const auto level = static_cast<pixelrows::SimdLevel>(state.range(0));
-    if (static_cast<int>(level) > static_cast<int>(pixelrows::DetectedSimdLevel())) {
+    if (static_cast<int>(level) > static_cast<int>(LevelCap())) {
         state.SkipWithError("level not available here");
         return;
     }
@@ -222,10 +238,16 @@ void BM_ZoomAlphaBlt(benchmark::State& state)
         dst->ZoomAlphaBlt(0, 0, src.get(), scale);
     Frames(state);
 }
-BENCHMARK(BM_ZoomAlphaBlt)
-    ->Args({0, 1536})->Args({1, 1536})->Args({2, 1536})
-    ->Args({0, 512})->Args({1, 512})->Args({2, 512})
-    ->Args({2, 600});
+// The scales a zoom view meets: x0.5, x0.586, x0.75, x1.5, x2.33 (of 1024),
+// at both vector levels; the portable form at two of them.
+void ZoomScales(benchmark::internal::Benchmark* b)
+{
+    for (int scale : {512, 600, 768, 1536, 2386})
+        for (int level : {1, 2})
+            b->Args({level, scale});
+    b->Args({0, 600})->Args({0, 1536});
+}
+BENCHMARK(BM_ZoomAlphaBlt)->Apply(ZoomScales);
 
 void BM_ZoomBitBltAlpha(benchmark::State& state)
 {
@@ -237,7 +259,25 @@ void BM_ZoomBitBltAlpha(benchmark::State& state)
         dst->ZoomBitBltAlpha(0, 0, src.get(), 0, 0, src->GetWidth(), src->GetHeight(), scale, 160, 0);
     Frames(state);
 }
-BENCHMARK(BM_ZoomBitBltAlpha)->Args({2, 1536})->Args({2, 512})->Args({2, 1024});
+BENCHMARK(BM_ZoomBitBltAlpha)->Apply(ZoomScales)->Args({2, 1024});
+
+void BM_ZoomAlphaBltDib(benchmark::State& state)
+{
+    const int scale = static_cast<int>(state.range(1));
+    SetLevel(state);
+    CDIB dst, src;
+    if (dst.Create(kW, kH, 1, 24) != 0 || src.Create(SourceSize(kW, scale), SourceSize(kH, scale), 1, 24) != 0)
+        std::abort();
+    std::mt19937 rng(9);
+    for (int y = 0; y < src.GetHeight(); ++y)
+        for (int i = 0; i < 3 * src.GetWidth(); ++i)
+            src.GetRow(y)[i] = static_cast<uint8_t>(rng());
+    FillPlane(src.GetAlphaPlane(), Plane::Sprite, 10);
+    for (auto _ : state)
+        dst.ZoomAlphaBlt(0, 0, &src, scale);
+    Frames(state);
+}
+BENCHMARK(BM_ZoomAlphaBltDib)->Args({1, 600})->Args({2, 600})->Args({1, 1536})->Args({2, 1536});
 
 void BM_PixmanBilinearOver(benchmark::State& state)
 {
@@ -250,7 +290,7 @@ void BM_PixmanBilinearOver(benchmark::State& state)
         op.Run();
     Frames(state);
 }
-BENCHMARK(BM_PixmanBilinearOver)->Arg(1536)->Arg(512)->Arg(600);
+BENCHMARK(BM_PixmanBilinearOver)->Arg(512)->Arg(600)->Arg(768)->Arg(1536)->Arg(2386);
 
 // ------------------------------------------------------------- mask blend
 

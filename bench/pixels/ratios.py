@@ -20,11 +20,26 @@ PAIRS = [
     ("BM_BlendBlt/2", "BM_PixmanSolidOver"),
     ("BM_BlendBltInPlace/2", "BM_PixmanSolidOver"),
     ("BM_BlendBlt/2", "BM_SdlAlphaModBlit"),
-    ("BM_ZoomAlphaBlt/2/1536", "BM_PixmanBilinearOver/1536"),
+    ("BM_ZoomAlphaBlt/1/512", "BM_PixmanBilinearOver/512"),
     ("BM_ZoomAlphaBlt/2/512", "BM_PixmanBilinearOver/512"),
+    ("BM_ZoomAlphaBlt/1/600", "BM_PixmanBilinearOver/600"),
     ("BM_ZoomAlphaBlt/2/600", "BM_PixmanBilinearOver/600"),
-    ("BM_ZoomBitBltAlpha/2/1536", "BM_PixmanBilinearOver/1536"),
+    ("BM_ZoomAlphaBlt/1/768", "BM_PixmanBilinearOver/768"),
+    ("BM_ZoomAlphaBlt/2/768", "BM_PixmanBilinearOver/768"),
+    ("BM_ZoomAlphaBlt/1/1536", "BM_PixmanBilinearOver/1536"),
+    ("BM_ZoomAlphaBlt/2/1536", "BM_PixmanBilinearOver/1536"),
+    ("BM_ZoomAlphaBlt/1/2386", "BM_PixmanBilinearOver/2386"),
+    ("BM_ZoomAlphaBlt/2/2386", "BM_PixmanBilinearOver/2386"),
+    ("BM_ZoomBitBltAlpha/1/512", "BM_PixmanBilinearOver/512"),
     ("BM_ZoomBitBltAlpha/2/512", "BM_PixmanBilinearOver/512"),
+    ("BM_ZoomBitBltAlpha/1/600", "BM_PixmanBilinearOver/600"),
+    ("BM_ZoomBitBltAlpha/2/600", "BM_PixmanBilinearOver/600"),
+    ("BM_ZoomBitBltAlpha/1/768", "BM_PixmanBilinearOver/768"),
+    ("BM_ZoomBitBltAlpha/2/768", "BM_PixmanBilinearOver/768"),
+    ("BM_ZoomBitBltAlpha/1/1536", "BM_PixmanBilinearOver/1536"),
+    ("BM_ZoomBitBltAlpha/2/1536", "BM_PixmanBilinearOver/1536"),
+    ("BM_ZoomBitBltAlpha/1/2386", "BM_PixmanBilinearOver/2386"),
+    ("BM_ZoomBitBltAlpha/2/2386", "BM_PixmanBilinearOver/2386"),
     ("BM_MaskBlend/2", "BM_PixmanMaskedOver/mixed"),
     ("BM_Fill", "BM_Fill_Pixman"),
     ("BM_Tint", "BM_Tint_Pixman"),
@@ -40,7 +55,7 @@ def main(path):
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
         scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
-        times.setdefault(b["run_name"], []).append(b["real_time"] * scale)
+        times.setdefault(b["run_name"], []).append(b["cpu_time"] * scale)
     median = {k: sorted(v)[len(v) // 2] for k, v in times.items()}
     for ours, anchor in PAIRS:
         if ours in median and anchor in median:

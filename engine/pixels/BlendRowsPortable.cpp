@@ -74,26 +74,34 @@ void MaskTable32Portable(uint8_t* d, const uint8_t* a, const uint8_t* b, const u
 }
 
 void ZoomHPortable(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* alpha,
-                   const ZoomColumns& cols, int count, int bpp)
+                   const ZoomColumns& cols, int begin, int end, int bpp)
 {
-    for (int i = 0; i < count; ++i, out += 4) {
+    for (int i = begin; i < end; ++i) {
         const int c = cols.left[i], c1 = cols.right[i], fx = cols.fx[i];
         const uint8_t* l = row + bpp * c;
         const uint8_t* r = row + bpp * c1;
         for (int k = 0; k < 3; ++k)
-            out[k] = static_cast<uint8_t>(BilinearStep(l[k], r[k], fx));
-        out[3] = static_cast<uint8_t>(BilinearStep(alpha[c], alpha[c1], fx));
+            out[4 * i + k] = static_cast<uint8_t>(BilinearStep(l[k], r[k], fx));
+        out[4 * i + 3] = static_cast<uint8_t>(BilinearStep(alpha[c], alpha[c1], fx));
         top[i] = alpha[c];
     }
 }
 
 void ZoomVPortable(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1,
-                   const uint8_t* top, int fy, int constAlpha, int count, int bpp)
+                   const uint8_t* top, int fy, int constAlpha, bool lighten, int count, int bpp)
 {
     for (int i = 0; i < count; ++i, dst += bpp, h0 += 4, h1 += 4) {
         if (top[i] == 0)
             continue;
         const int alpha = BilinearStep(h0[3], h1[3], fy);
+        if (lighten) {
+            const int p = static_cast<int>(blend::AlphaProduct(alpha, constAlpha));
+            for (int k = 0; k < 3; ++k) {
+                const int sp = std::min(255, (BilinearStep(h0[k], h1[k], fy) * p) >> 8);
+                dst[k] = static_cast<uint8_t>(dst[k] + (((255 - dst[k]) * sp) >> 8));
+            }
+            continue;
+        }
         const int weight = constAlpha ? std::min<int>(blend::AlphaProduct(alpha, constAlpha), 255) : alpha;
         for (int k = 0; k < 3; ++k)
             dst[k] = static_cast<uint8_t>(TableBlend(dst[k], BilinearStep(h0[k], h1[k], fy), weight));

@@ -9,6 +9,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 #include <cstddef>
 #include <cstring>
 
@@ -202,20 +204,56 @@ void Mask32Sse2(uint8_t* d, const uint8_t* a, const uint8_t* b, const uint8_t* m
         MaskTable32Portable(d + 4 * i, a + 4 * i, b + 4 * i, m + i, pixels - i);
 }
 
-// The sampled columns of a source row as 32-bit samples (blue, green, red,
-// alpha in byte 3), one more copy of the last column after them, so that
-// the pair (c, min(c + 1, last)) is one 8-byte load.
-void CombineRow(uint32_t* out, const uint8_t* row, const uint8_t* alpha, const ZoomColumns& cols, int bpp)
+// Source columns lo..hi of a row as 32-bit samples (blue, green, red, alpha
+// in byte 3), one more copy of the last column after them, so that the pair
+// (c, min(c + 1, last)) of any column is one 8-byte load.
+// How far ahead of its loads a pass asks for a row's bytes.
+constexpr int kCombineAhead = 2048;
+
+void CombineRange(uint32_t* out, const uint8_t* row, const uint8_t* alpha, int lo, int hi, int bpp)
 {
-    const int n = cols.last - cols.first + 1;
-    row += static_cast<ptrdiff_t>(bpp) * cols.first;
-    alpha += cols.first;
+    const int n = hi - lo + 1;
+    row += static_cast<ptrdiff_t>(bpp) * lo;
+    alpha += lo;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
     int i = 0;
     if (bpp == 4) {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+        // Sixteen pixels a step: one load of their alphas spread by unpacking.
+        for (; i + 16 <= n; i += 16) {
+            _mm_prefetch(reinterpret_cast<const char*>(row + 4 * i) + kCombineAhead, _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(alpha + i) + kCombineAhead / 4, _MM_HINT_T0);
+            const __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i));
+            const __m128i alo = _mm_unpacklo_epi8(zero, a16), ahi = _mm_unpackhi_epi8(zero, a16);
+            const __m128i* px = reinterpret_cast<const __m128i*>(row + 4 * i);
+            __m128i* o = reinterpret_cast<__m128i*>(out + i);
+            _mm_storeu_si128(o, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(px), colour), _mm_unpacklo_epi16(zero, alo)));
+            _mm_storeu_si128(o + 1,
+                             _mm_or_si128(_mm_and_si128(_mm_loadu_si128(px + 1), colour), _mm_unpackhi_epi16(zero, alo)));
+            _mm_storeu_si128(o + 2,
+                             _mm_or_si128(_mm_and_si128(_mm_loadu_si128(px + 2), colour), _mm_unpacklo_epi16(zero, ahi)));
+            _mm_storeu_si128(o + 3,
+                             _mm_or_si128(_mm_and_si128(_mm_loadu_si128(px + 3), colour), _mm_unpackhi_epi16(zero, ahi)));
+        }
         for (; i + 4 <= n; i += 4) {
+            // A row of a large source is far away; its loads alone keep too
+            // few lines on their way.
+            _mm_prefetch(reinterpret_cast<const char*>(row + 4 * i) + kCombineAhead, _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(alpha + i) + kCombineAhead / 4, _MM_HINT_T0);
             const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * i));
+            __m128i a = _mm_cvtsi32_si128(static_cast<int>(Load32(alpha + i)));
+            a = _mm_unpacklo_epi16(zero, _mm_unpacklo_epi8(zero, a));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_and_si128(px, colour), a));
+        }
+    } else {
+        // Four 3-byte pixels out of one 16-byte load, while 16 bytes lie in the range.
+        for (; i + 6 <= n; i += 4) {
+            _mm_prefetch(reinterpret_cast<const char*>(row + 3 * i) + kCombineAhead, _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(alpha + i) + kCombineAhead / 3, _MM_HINT_T0);
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * i));
+            const __m128i p01 = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
+            const __m128i p23 = _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9));
+            const __m128i px = _mm_unpacklo_epi64(p01, p23);
             __m128i a = _mm_cvtsi32_si128(static_cast<int>(Load32(alpha + i)));
             a = _mm_unpacklo_epi16(zero, _mm_unpacklo_epi8(zero, a));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_and_si128(px, colour), a));
@@ -230,31 +268,28 @@ void CombineRow(uint32_t* out, const uint8_t* row, const uint8_t* alpha, const Z
 
 inline __m128i LoadPair(const uint32_t* comb, int c) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(comb + c)); }
 
-// r0 of two columns whose pairs lie in v (one per 64-bit half), 4 lanes each.
-inline __m128i PairSums(__m128i v, const uint16_t* w)
+// One column of the horizontal pass from its combined pair.
+inline void ZoomHColumn(uint8_t* out, uint8_t* top, const uint32_t* pair, int fx)
 {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i x0 = Div255Mul(_mm_unpacklo_epi8(v, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(w)));
-    __m128i x1 = Div255Mul(_mm_unpackhi_epi8(v, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8)));
-    x0 = _mm_add_epi16(x0, _mm_srli_si128(x0, 8));
-    x1 = _mm_add_epi16(x1, _mm_srli_si128(x1, 8));
-    return _mm_unpacklo_epi64(x0, x1);
+    const uint8_t* l = reinterpret_cast<const uint8_t*>(pair);
+    for (int k = 0; k < 4; ++k)
+        out[k] = static_cast<uint8_t>(BilinearStep(l[k], l[4 + k], fx));
+    *top = l[3];
 }
 
-// Only left samples weigh: the horizontal pass is the left sample itself.
 // Only left samples weigh: the horizontal pass is the left sample itself,
 // gathered straight from the row.
 template <int Bpp>
 void ZoomHLeftRows(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* alpha, const int32_t* left,
-                   int count)
+                   int begin, int end)
 {
     auto sample = [row, alpha](int c) {
         const uint8_t* p = row + Bpp * static_cast<ptrdiff_t>(c);
         const uint32_t colour = Bpp == 4 ? Load32(p) & 0x00FFFFFFu : p[0] | (p[1] << 8) | (p[2] << 16);
         return colour | (static_cast<uint32_t>(alpha[c]) << 24);
     };
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
+    int i = begin;
+    for (; i + 4 <= end; i += 4) {
         const uint32_t v0 = sample(left[i]), v1 = sample(left[i + 1]);
         const uint32_t v2 = sample(left[i + 2]), v3 = sample(left[i + 3]);
         const __m128i v = _mm_set_epi32(static_cast<int>(v3), static_cast<int>(v2), static_cast<int>(v1),
@@ -263,60 +298,90 @@ void ZoomHLeftRows(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t
         const uint32_t t = (v0 >> 24) | ((v1 >> 24) << 8) | ((v2 >> 24) << 16) | ((v3 >> 24) << 24);
         std::memcpy(top + i, &t, 4);
     }
-    for (; i < count; ++i) {
+    for (; i < end; ++i) {
         const uint32_t v = sample(left[i]);
         std::memcpy(out + 4 * i, &v, 4);
         top[i] = static_cast<uint8_t>(v >> 24);
     }
 }
 
-// Only left samples weigh: the horizontal pass is the left sample itself,
-// gathered straight from the row.
 void ZoomHLeft(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* alpha, const ZoomColumns& cols,
-               int count, int bpp)
+               int begin, int end, int bpp)
 {
     if (bpp == 4)
-        ZoomHLeftRows<4>(out, top, row, alpha, cols.left, count);
+        ZoomHLeftRows<4>(out, top, row, alpha, cols.left, begin, end);
     else
-        ZoomHLeftRows<3>(out, top, row, alpha, cols.left, count);
+        ZoomHLeftRows<3>(out, top, row, alpha, cols.left, begin, end);
 }
 
-// The left samples' own alpha (byte 3 of each pair's first half) of four columns.
-inline uint32_t LeftAlpha4(__m128i v01, __m128i v23)
+// The left samples' own alpha (byte 3) of four columns whose left samples lie in t.
+inline uint32_t TopAlpha4(__m128i t)
 {
-    const __m128i t01 = _mm_shuffle_epi32(_mm_srli_epi32(v01, 24), _MM_SHUFFLE(3, 1, 2, 0));
-    const __m128i t23 = _mm_shuffle_epi32(_mm_srli_epi32(v23, 24), _MM_SHUFFLE(3, 1, 2, 0));
-    const __m128i t = _mm_packs_epi32(_mm_unpacklo_epi64(t01, t23), _mm_setzero_si128());
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(t, t)));
+    const __m128i a = _mm_srli_epi32(t, 24);
+    const __m128i a16 = _mm_packs_epi32(a, a);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(a16, a16)));
 }
 
 void ZoomHSse2(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* alpha, const ZoomColumns& cols,
-               int count, int bpp)
+               int begin, int end, int bpp)
 {
+    if (begin >= end)
+        return;
     if (cols.allLeft) {
-        ZoomHLeft(out, top, row, alpha, cols, count, bpp);
+        ZoomHLeft(out, top, row, alpha, cols, begin, end, bpp);
         return;
     }
-    uint32_t* comb = cols.scratch;
-    CombineRow(comb, row, alpha, cols, bpp);
+    const int lo = cols.left[begin];
+    CombineRange(cols.scratch, row, alpha, lo, cols.right[end - 1], bpp);
+    // Indexed by source column.
+    const uint32_t* comb = cols.scratch - lo;
     const int32_t* left = cols.left;
-    const int first = cols.first;
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i v01 = _mm_unpacklo_epi64(LoadPair(comb, left[i] - first), LoadPair(comb, left[i + 1] - first));
-        const __m128i v23 =
-            _mm_unpacklo_epi64(LoadPair(comb, left[i + 2] - first), LoadPair(comb, left[i + 3] - first));
-        const __m128i r = _mm_packus_epi16(PairSums(v01, cols.weights + 8 * i), PairSums(v23, cols.weights + 8 * i + 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), r);
-        const uint32_t t = LeftAlpha4(v01, v23);
+    const uint16_t* wl = cols.wl;
+    const uint16_t* wr = cols.wr;
+    const uint16_t* ml = cols.ml;
+    const uint16_t* mr = cols.mr;
+    const int32_t* edges = cols.edges;
+    const __m128i zero = _mm_setzero_si128();
+    // [tl0 tl1 tr0 tr1] and [tl2 tl3 tr2 tr3]: the left and right samples of
+    // two columns unpack into lanes that take their weights straight.
+    auto pass4 = [&](int c, __m128i u01, __m128i u23) {
+        __m128i h01, h23;
+        if (edges[c + 4] == edges[c]) {
+            const __m128i* l4 = reinterpret_cast<const __m128i*>(ml + 4 * c);
+            const __m128i* r4 = reinterpret_cast<const __m128i*>(mr + 4 * c);
+            h01 = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(u01, zero), _mm_loadu_si128(l4)),
+                                _mm_mulhi_epu16(_mm_unpackhi_epi8(u01, zero), _mm_loadu_si128(r4)));
+            h23 = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(u23, zero), _mm_loadu_si128(l4 + 1)),
+                                _mm_mulhi_epu16(_mm_unpackhi_epi8(u23, zero), _mm_loadu_si128(r4 + 1)));
+        } else {
+            const __m128i* l4 = reinterpret_cast<const __m128i*>(wl + 4 * c);
+            const __m128i* r4 = reinterpret_cast<const __m128i*>(wr + 4 * c);
+            h01 = _mm_add_epi16(Div255Mul(_mm_unpacklo_epi8(u01, zero), _mm_loadu_si128(l4)),
+                                Div255Mul(_mm_unpackhi_epi8(u01, zero), _mm_loadu_si128(r4)));
+            h23 = _mm_add_epi16(Div255Mul(_mm_unpacklo_epi8(u23, zero), _mm_loadu_si128(l4 + 1)),
+                                Div255Mul(_mm_unpackhi_epi8(u23, zero), _mm_loadu_si128(r4 + 1)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * c), _mm_packus_epi16(h01, h23));
+    };
+    auto pairs = [&](int c) { return _mm_unpacklo_epi32(LoadPair(comb, left[c]), LoadPair(comb, left[c + 1])); };
+    int i = begin;
+    for (; i + 8 <= end; i += 8) {
+        const __m128i u01 = pairs(i), u23 = pairs(i + 2), u45 = pairs(i + 4), u67 = pairs(i + 6);
+        pass4(i, u01, u23);
+        pass4(i + 4, u45, u67);
+        // The left samples' own alphas of the eight columns.
+        const __m128i t = _mm_packs_epi32(_mm_srli_epi32(_mm_unpacklo_epi64(u01, u23), 24),
+                                          _mm_srli_epi32(_mm_unpacklo_epi64(u45, u67), 24));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(top + i), _mm_packus_epi16(t, t));
+    }
+    for (; i + 4 <= end; i += 4) {
+        const __m128i u01 = pairs(i), u23 = pairs(i + 2);
+        pass4(i, u01, u23);
+        const uint32_t t = TopAlpha4(_mm_unpacklo_epi64(u01, u23));
         std::memcpy(top + i, &t, 4);
     }
-    for (; i < count; ++i) {
-        const uint8_t* l = reinterpret_cast<const uint8_t*>(comb + (left[i] - first));
-        for (int k = 0; k < 4; ++k)
-            out[4 * i + k] = static_cast<uint8_t>(BilinearStep(l[k], l[4 + k], cols.fx[i]));
-        top[i] = l[3];
-    }
+    for (; i < end; ++i)
+        ZoomHColumn(out + 4 * i, top + i, comb + left[i], cols.fx[i]);
 }
 
 // Alpha (lane 3 of each pixel) of two pixels' 16-bit lanes spread over the pixel.
@@ -325,51 +390,160 @@ inline __m128i AlphaLanes(__m128i v)
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
 
-void ZoomVSse2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1,
-               const uint8_t* top, int fy, int constAlpha, int count, int bpp)
+// The alpha product without the clamp (0..256), for the lighten mode.
+inline __m128i RawProductLanes(__m128i a, __m128i k1)
 {
-    if (bpp != 4) {
-        ZoomVPortable(dst, plane, h0, h1, top, fy, constAlpha, count, bpp);
-        return;
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i x = _mm_add_epi16(a, _mm_andnot_si128(_mm_cmpeq_epi16(a, _mm_setzero_si128()), one));
+    const __m128i lo = _mm_mullo_epi16(x, k1), hi = _mm_mulhi_epu16(x, k1);
+    return _mm_or_si128(_mm_srli_epi16(lo, 8), _mm_slli_epi16(hi, 8));
+}
+
+// Four destination pixels of 3 or 4 bytes as 32-bit lanes; a 3-byte pixel's
+// lane has 0 in byte 3, which the blends leave alone. The 12 bytes of four
+// 3-byte pixels move as 8 and 4, so no store overlaps the next load.
+template <int Bpp>
+inline __m128i LoadPixels4(const uint8_t* d)
+{
+    if constexpr (Bpp == 4) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    } else {
+        const uint64_t q = Load64(d);
+        const uint32_t r = Load32(d + 8);
+        const uint64_t p01 = (q & 0xFFFFFFu) | ((q >> 24) & 0xFFFFFFu) << 32;
+        const uint64_t p23 = ((q >> 48) | (static_cast<uint64_t>(r & 0xFFu) << 16)) | static_cast<uint64_t>(r >> 8) << 32;
+        return _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(p01)),
+                                  _mm_cvtsi64_si128(static_cast<long long>(p23)));
     }
+}
+
+template <int Bpp>
+inline void StorePixels4(uint8_t* d, __m128i v)
+{
+    if constexpr (Bpp == 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+    } else {
+        const uint64_t p01 = static_cast<uint64_t>(_mm_cvtsi128_si64(v));
+        const uint64_t p23 = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
+        const uint64_t q = (p01 & 0xFFFFFFu) | ((p01 >> 32) & 0xFFFFFFu) << 24 | (p23 & 0xFFFFu) << 48;
+        const uint32_t r = static_cast<uint32_t>(((p23 >> 16) & 0xFFu) | ((p23 >> 32) & 0xFFFFFFu) << 8);
+        std::memcpy(d, &q, 8);
+        std::memcpy(d + 8, &r, 4);
+    }
+}
+
+// 16-bit lane masks of the lanes a blend may change: not byte 3, and not a
+// pixel whose top-left alpha (byte k of tw) is 0.
+inline void DrawLanes(uint32_t tw, __m128i& lo, __m128i& hi)
+{
     const __m128i zero = _mm_setzero_si128();
-    const __m128i wy = _mm_set1_epi16(static_cast<short>(fy));
-    const __m128i wiy = _mm_set1_epi16(static_cast<short>(255 - fy));
+    const __m128i colour = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i t = SpreadAlpha4(tw);
+    lo = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_unpacklo_epi8(t, zero), zero), colour);
+    hi = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_unpackhi_epi8(t, zero), zero), colour);
+}
+
+inline void AddToPlane(uint8_t* plane, const uint8_t* top, __m128i slo, __m128i shi)
+{
+    const int a4[4] = {_mm_extract_epi16(slo, 3), _mm_extract_epi16(slo, 7), _mm_extract_epi16(shi, 3),
+                       _mm_extract_epi16(shi, 7)};
+    for (int k = 0; k < 4; ++k)
+        if (top[k]) {
+            const int v = plane[k] + a4[k];
+            plane[k] = static_cast<uint8_t>(v > 255 ? 255 : v);
+        }
+}
+
+inline bool HasZeroByte(uint32_t v) { return ((v - 0x01010101u) & ~v & 0x80808080u) != 0; }
+
+// Whether all four pixels of both rows are opaque (alpha byte 255).
+inline bool Opaque4(__m128i v0, __m128i v1)
+{
+    const __m128i a = _mm_or_si128(_mm_and_si128(v0, v1), _mm_set1_epi32(0x00FFFFFF));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(-1))) == 0xFFFF;
+}
+
+// The vertical step of 16-bit lanes (fy 0 and 255 give a row itself).
+inline __m128i VerticalLanes(__m128i x0, __m128i x1, int fy, __m128i miy, __m128i my)
+{
+    if (fy == 0)
+        return x0;
+    if (fy == 255)
+        return x1;
+    return _mm_add_epi16(_mm_mulhi_epu16(x0, miy), _mm_mulhi_epu16(x1, my));
+}
+
+template <int Bpp>
+void ZoomVRows(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1, const uint8_t* top, int fy,
+               int constAlpha, bool lighten, int count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i my = _mm_set1_epi16(static_cast<short>(ByteScale(fy)));
+    const __m128i miy = _mm_set1_epi16(static_cast<short>(ByteScale(255 - fy)));
     const __m128i k1 = _mm_set1_epi16(static_cast<short>(constAlpha + 1));
-    const __m128i keep4th = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i max = _mm_set1_epi16(255);
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    // Where both rows are opaque the sampled alpha is 255: the weight is 255
+    // (the blend gives the sample) or, with a constant alpha, the product
+    // of 255 with it.
+    const bool opaqueCopies = !lighten && (constAlpha == 0 || constAlpha >= 254);
+    const __m128i opaqueWeight = _mm_set1_epi16(static_cast<short>(constAlpha ? std::min(constAlpha + 1, 255) : 255));
     int i = 0;
     for (; i + 4 <= count; i += 4) {
+        _mm_prefetch(reinterpret_cast<const char*>(dst + Bpp * i) + kCombineAhead, _MM_HINT_T0);
         const uint32_t tw = Load32(top + i);
         if (tw == 0)
             continue;
         const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + 4 * i));
         const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + 4 * i));
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i));
-        const __m128i slo = _mm_add_epi16(Div255Mul(_mm_unpacklo_epi8(v0, zero), wiy),
-                                          Div255Mul(_mm_unpacklo_epi8(v1, zero), wy));
-        const __m128i shi = _mm_add_epi16(Div255Mul(_mm_unpackhi_epi8(v0, zero), wiy),
-                                          Div255Mul(_mm_unpackhi_epi8(v1, zero), wy));
-        const __m128i alo = AlphaLanes(slo), ahi = AlphaLanes(shi);
-        const __m128i wlo = constAlpha ? ProductLanes(alo, k1) : alo;
-        const __m128i whi = constAlpha ? ProductLanes(ahi, k1) : ahi;
-        const __m128i rlo = TableLanes(_mm_unpacklo_epi8(dv, zero), slo, wlo);
-        const __m128i rhi = TableLanes(_mm_unpackhi_epi8(dv, zero), shi, whi);
-        __m128i r = Select(keep4th, dv, _mm_packus_epi16(rlo, rhi));
-        const __m128i skip = _mm_cmpeq_epi32(_mm_and_si128(SpreadAlpha4(tw), _mm_set1_epi32(0xFF)), zero);
-        r = Select(skip, dv, r);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), r);
-        if (plane) {
-            const int a4[4] = {_mm_extract_epi16(slo, 3), _mm_extract_epi16(slo, 7),
-                               _mm_extract_epi16(shi, 3), _mm_extract_epi16(shi, 7)};
-            for (int k = 0; k < 4; ++k)
-                if (top[i + k]) {
-                    const int v = plane[i + k] + a4[k];
-                    plane[i + k] = static_cast<uint8_t>(v > 255 ? 255 : v);
-                }
+        const __m128i dv = LoadPixels4<Bpp>(dst + Bpp * i);
+        const __m128i slo = VerticalLanes(_mm_unpacklo_epi8(v0, zero), _mm_unpacklo_epi8(v1, zero), fy, miy, my);
+        const __m128i shi = VerticalLanes(_mm_unpackhi_epi8(v0, zero), _mm_unpackhi_epi8(v1, zero), fy, miy, my);
+        const bool opaque = !lighten && tw == 0xFFFFFFFFu && Opaque4(v0, v1);
+        if (opaque && opaqueCopies) {
+            StorePixels4<Bpp>(dst + Bpp * i, Select(colour, _mm_packus_epi16(slo, shi), dv));
+            if (plane)
+                std::memset(plane + i, 255, 4);
+            continue;
         }
+        __m128i mlo = colourLanes, mhi = colourLanes;
+        if (HasZeroByte(tw))
+            DrawLanes(tw, mlo, mhi);
+        const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
+        __m128i rlo, rhi;
+        if (lighten) {
+            const __m128i plo = RawProductLanes(AlphaLanes(slo), k1), phi = RawProductLanes(AlphaLanes(shi), k1);
+            const __m128i splo = _mm_and_si128(_mm_min_epi16(_mm_srli_epi16(_mm_mullo_epi16(slo, plo), 8), max), mlo);
+            const __m128i sphi = _mm_and_si128(_mm_min_epi16(_mm_srli_epi16(_mm_mullo_epi16(shi, phi), 8), max), mhi);
+            rlo = _mm_add_epi16(dlo, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(max, dlo), splo), 8));
+            rhi = _mm_add_epi16(dhi, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(max, dhi), sphi), 8));
+        } else {
+            __m128i wlo = AlphaLanes(slo), whi = AlphaLanes(shi);
+            if (opaque) {
+                wlo = whi = opaqueWeight;
+            } else if (constAlpha) {
+                wlo = ProductLanes(wlo, k1);
+                whi = ProductLanes(whi, k1);
+            }
+            rlo = TableLanes(dlo, slo, _mm_and_si128(wlo, mlo));
+            rhi = TableLanes(dhi, shi, _mm_and_si128(whi, mhi));
+        }
+        StorePixels4<Bpp>(dst + Bpp * i, _mm_packus_epi16(rlo, rhi));
+        if (plane && !lighten)
+            AddToPlane(plane + i, top + i, slo, shi);
     }
-    ZoomVPortable(dst + 4 * i, plane ? plane + i : nullptr, h0 + 4 * i, h1 + 4 * i, top + i, fy, constAlpha,
-                  count - i, 4);
+    ZoomVPortable(dst + Bpp * i, plane ? plane + i : nullptr, h0 + 4 * i, h1 + 4 * i, top + i, fy, constAlpha,
+                  lighten, count - i, Bpp);
+}
+
+void ZoomVSse2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1,
+               const uint8_t* top, int fy, int constAlpha, bool lighten, int count, int bpp)
+{
+    if (bpp == 4)
+        ZoomVRows<4>(dst, plane, h0, h1, top, fy, constAlpha, lighten, count);
+    else
+        ZoomVRows<3>(dst, plane, h0, h1, top, fy, constAlpha, lighten, count);
 }
 
 void ZoomPointSse2(uint8_t* dst, uint8_t* plane, const uint8_t* row, const uint8_t* alpha, const int32_t* left,
@@ -563,38 +737,20 @@ AVX2 void Mask32Avx2(uint8_t* d, const uint8_t* a, const uint8_t* b, const uint8
     Mask32Sse2<Mmx>(d + 4 * i, a + 4 * i, b + 4 * i, m + i, pixels - i);
 }
 
-// r0 of four columns whose pairs lie in v as [c0, c2 | c1, c3]; the
-// weights of c0, c1 then c2, c3 lie together.
-AVX2 inline __m256i PairSums256(__m256i v, const uint16_t* w)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i x01 = Div255Mul256(_mm256_unpacklo_epi8(v, zero), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w)));
-    __m256i x23 =
-        Div255Mul256(_mm256_unpackhi_epi8(v, zero), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 16)));
-    x01 = _mm256_add_epi16(x01, _mm256_srli_si256(x01, 8));
-    x23 = _mm256_add_epi16(x23, _mm256_srli_si256(x23, 8));
-    return _mm256_unpacklo_epi64(x01, x23);  // [r0, r2 | r1, r3]
-}
-
-AVX2 inline __m256i Pairs4(const uint32_t* comb, const int32_t* left, int first)
-{
-    const __m128i lo = _mm_unpacklo_epi64(LoadPair(comb, left[0] - first), LoadPair(comb, left[2] - first));
-    const __m128i hi = _mm_unpacklo_epi64(LoadPair(comb, left[1] - first), LoadPair(comb, left[3] - first));
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-}
-
-AVX2 void CombineRowAvx2(uint32_t* out, const uint8_t* row, const uint8_t* alpha, const ZoomColumns& cols, int bpp)
+AVX2 void CombineRangeAvx2(uint32_t* out, const uint8_t* row, const uint8_t* alpha, int lo, int hi, int bpp)
 {
     if (bpp != 4) {
-        CombineRow(out, row, alpha, cols, bpp);
+        CombineRange(out, row, alpha, lo, hi, bpp);
         return;
     }
-    const int n = cols.last - cols.first + 1;
-    row += 4 * static_cast<ptrdiff_t>(cols.first);
-    alpha += cols.first;
+    const int n = hi - lo + 1;
+    row += 4 * static_cast<ptrdiff_t>(lo);
+    alpha += lo;
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
+        _mm_prefetch(reinterpret_cast<const char*>(row + 4 * i) + kCombineAhead, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(alpha + i) + kCombineAhead / 4, _MM_HINT_T0);
         const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * i));
         const __m256i a = _mm256_slli_epi32(
             _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i))), 24);
@@ -606,39 +762,62 @@ AVX2 void CombineRowAvx2(uint32_t* out, const uint8_t* row, const uint8_t* alpha
 }
 
 AVX2 void ZoomHAvx2(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* alpha, const ZoomColumns& cols,
-                    int count, int bpp)
+                    int begin, int end, int bpp)
 {
+    if (begin >= end)
+        return;
     if (cols.allLeft) {
-        ZoomHLeft(out, top, row, alpha, cols, count, bpp);
+        ZoomHLeft(out, top, row, alpha, cols, begin, end, bpp);
         return;
     }
-    uint32_t* comb = cols.scratch;
-    CombineRowAvx2(comb, row, alpha, cols, bpp);
-    const int first = cols.first;
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    const __m256i pickA = _mm256_setr_epi8(3, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                           3, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m256i pickB = _mm256_setr_epi8(-1, -1, 3, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                           -1, -1, 3, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i pa = Pairs4(comb, cols.left + i, first);
-        const __m256i pb = Pairs4(comb, cols.left + i + 4, first);
-        const __m256i a = PairSums256(pa, cols.weights + 8 * i);
-        const __m256i b = PairSums256(pb, cols.weights + 8 * i + 32);
-        const __m256i r = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), r);
-        // Left alphas: lane 0 holds columns 0, 2, 4, 6 and lane 1 columns 1, 3, 5, 7.
-        const __m256i t = _mm256_or_si256(_mm256_shuffle_epi8(pa, pickA), _mm256_shuffle_epi8(pb, pickB));
+    const int lo = cols.left[begin];
+    CombineRangeAvx2(cols.scratch, row, alpha, lo, cols.right[end - 1], bpp);
+    const uint32_t* comb = cols.scratch - lo;
+    const int32_t* left = cols.left;
+    const uint16_t* wlp = cols.wl;
+    const uint16_t* wrp = cols.wr;
+    const uint16_t* mlp = cols.ml;
+    const uint16_t* mrp = cols.mr;
+    const int32_t* edges = cols.edges;
+    const __m256i zero = _mm256_setzero_si256();
+    int i = begin;
+    for (; i + 8 <= end; i += 8) {
+        // Per 128-bit lane [tl tl' tr tr'] of columns (0, 1 | 2, 3) and (4, 5 | 6, 7),
+        // so that the weights of four columns lie together.
+        const __m128i u01 = _mm_unpacklo_epi32(LoadPair(comb, left[i]), LoadPair(comb, left[i + 1]));
+        const __m128i u23 = _mm_unpacklo_epi32(LoadPair(comb, left[i + 2]), LoadPair(comb, left[i + 3]));
+        const __m128i u45 = _mm_unpacklo_epi32(LoadPair(comb, left[i + 4]), LoadPair(comb, left[i + 5]));
+        const __m128i u67 = _mm_unpacklo_epi32(LoadPair(comb, left[i + 6]), LoadPair(comb, left[i + 7]));
+        const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(u01), u23, 1);
+        const __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(u45), u67, 1);
+        __m256i ha, hb;
+        if (edges[i + 8] == edges[i]) {
+            const __m256i* ml = reinterpret_cast<const __m256i*>(mlp + 4 * i);
+            const __m256i* mr = reinterpret_cast<const __m256i*>(mrp + 4 * i);
+            ha = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(a, zero), _mm256_loadu_si256(ml)),
+                                  _mm256_mulhi_epu16(_mm256_unpackhi_epi8(a, zero), _mm256_loadu_si256(mr)));
+            hb = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(b, zero), _mm256_loadu_si256(ml + 1)),
+                                  _mm256_mulhi_epu16(_mm256_unpackhi_epi8(b, zero), _mm256_loadu_si256(mr + 1)));
+        } else {
+            const __m256i* wl = reinterpret_cast<const __m256i*>(wlp + 4 * i);
+            const __m256i* wr = reinterpret_cast<const __m256i*>(wrp + 4 * i);
+            ha = _mm256_add_epi16(Div255Mul256(_mm256_unpacklo_epi8(a, zero), _mm256_loadu_si256(wl)),
+                                  Div255Mul256(_mm256_unpackhi_epi8(a, zero), _mm256_loadu_si256(wr)));
+            hb = _mm256_add_epi16(Div255Mul256(_mm256_unpacklo_epi8(b, zero), _mm256_loadu_si256(wl + 1)),
+                                  Div255Mul256(_mm256_unpackhi_epi8(b, zero), _mm256_loadu_si256(wr + 1)));
+        }
+        // The pack gives columns (0, 1, 4, 5 | 2, 3, 6, 7).
+        const __m256i h = _mm256_permute4x64_epi64(_mm256_packus_epi16(ha, hb), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), h);
+        // Left alphas: lane 0 holds columns 0, 1, 4, 5 and lane 1 columns 2, 3, 6, 7.
+        const __m256i t = _mm256_srli_epi32(_mm256_unpacklo_epi64(a, b), 24);
+        const __m256i t16 = _mm256_packs_epi32(t, t);
+        const __m256i t8 = _mm256_packus_epi16(t16, t16);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(top + i),
-                         _mm_unpacklo_epi8(_mm256_castsi256_si128(t), _mm256_extracti128_si256(t, 1)));
+                         _mm_unpacklo_epi16(_mm256_castsi256_si128(t8), _mm256_extracti128_si256(t8, 1)));
     }
-    for (; i < count; ++i) {
-        const uint8_t* l = reinterpret_cast<const uint8_t*>(comb + (cols.left[i] - first));
-        for (int k = 0; k < 4; ++k)
-            out[4 * i + k] = static_cast<uint8_t>(BilinearStep(l[k], l[4 + k], cols.fx[i]));
-        top[i] = l[3];
-    }
+    for (; i < end; ++i)
+        ZoomHColumn(out + 4 * i, top + i, comb + left[i], cols.fx[i]);
 }
 
 AVX2 inline __m256i AlphaLanes256(__m256i v)
@@ -655,60 +834,83 @@ AVX2 inline __m256i ProductLanes256(__m256i a, __m256i k1)
     return _mm256_min_epi16(p, _mm256_set1_epi16(255));
 }
 
-AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1,
-                    const uint8_t* top, int fy, int constAlpha, int count, int bpp)
+AVX2 inline __m256i VerticalLanes256(__m256i x0, __m256i x1, int fy, __m256i miy, __m256i my)
 {
-    if (bpp != 4) {
-        ZoomVPortable(dst, plane, h0, h1, top, fy, constAlpha, count, bpp);
+    if (fy == 0)
+        return x0;
+    if (fy == 255)
+        return x1;
+    return _mm256_add_epi16(_mm256_mulhi_epu16(x0, miy), _mm256_mulhi_epu16(x1, my));
+}
+
+// The lighten mode and 3-byte pixels take the 4-pixel form.
+AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1,
+                    const uint8_t* top, int fy, int constAlpha, bool lighten, int count, int bpp)
+{
+    if (bpp != 4 || lighten) {
+        ZoomVSse2(dst, plane, h0, h1, top, fy, constAlpha, lighten, count, bpp);
         return;
     }
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i wy = _mm256_set1_epi16(static_cast<short>(fy));
-    const __m256i wiy = _mm256_set1_epi16(static_cast<short>(255 - fy));
+    const __m256i my = _mm256_set1_epi16(static_cast<short>(ByteScale(fy)));
+    const __m256i miy = _mm256_set1_epi16(static_cast<short>(ByteScale(255 - fy)));
     const __m256i k1 = _mm256_set1_epi16(static_cast<short>(constAlpha + 1));
-    const __m256i keep4th = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i colourLanes = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
+    const bool opaqueCopies = constAlpha == 0 || constAlpha >= 254;
+    const __m256i opaqueWeight =
+        _mm256_set1_epi16(static_cast<short>(constAlpha ? std::min(constAlpha + 1, 255) : 255));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
+        _mm_prefetch(reinterpret_cast<const char*>(dst + 4 * i) + kCombineAhead, _MM_HINT_T0);
         const uint64_t tw = Load64(top + i);
         if (tw == 0)
             continue;
         const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h0 + 4 * i));
         const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h1 + 4 * i));
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * i));
-        const __m256i slo = _mm256_add_epi16(Div255Mul256(_mm256_unpacklo_epi8(v0, zero), wiy),
-                                             Div255Mul256(_mm256_unpacklo_epi8(v1, zero), wy));
-        const __m256i shi = _mm256_add_epi16(Div255Mul256(_mm256_unpackhi_epi8(v0, zero), wiy),
-                                             Div255Mul256(_mm256_unpackhi_epi8(v1, zero), wy));
-        const __m256i alo = AlphaLanes256(slo), ahi = AlphaLanes256(shi);
-        const __m256i wlo = constAlpha ? ProductLanes256(alo, k1) : alo;
-        const __m256i whi = constAlpha ? ProductLanes256(ahi, k1) : ahi;
-        const __m256i rlo = TableLanes256(_mm256_unpacklo_epi8(dv, zero), slo, wlo);
-        const __m256i rhi = TableLanes256(_mm256_unpackhi_epi8(dv, zero), shi, whi);
-        __m256i r = Select256(keep4th, dv, _mm256_packus_epi16(rlo, rhi));
-        const __m256i skip = _mm256_cmpeq_epi32(_mm256_and_si256(Spread8(tw), _mm256_set1_epi32(0xFF)), zero);
-        r = Select256(skip, dv, r);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), r);
+        const __m256i slo =
+            VerticalLanes256(_mm256_unpacklo_epi8(v0, zero), _mm256_unpacklo_epi8(v1, zero), fy, miy, my);
+        const __m256i shi =
+            VerticalLanes256(_mm256_unpackhi_epi8(v0, zero), _mm256_unpackhi_epi8(v1, zero), fy, miy, my);
+        bool opaque = false;
+        if (tw == ~0ull) {
+            const __m256i a = _mm256_or_si256(_mm256_and_si256(v0, v1), colour);
+            opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(-1))) == -1;
+            if (opaque && opaqueCopies) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i),
+                                    Select256(colour, _mm256_packus_epi16(slo, shi), dv));
+                if (plane)
+                    std::memset(plane + i, 255, 8);
+                continue;
+            }
+        }
+        // Weight 0 for byte 3 and for the pixels whose top-left alpha is 0.
+        __m256i mlo = colourLanes, mhi = colourLanes;
+        if (((tw - 0x0101010101010101ull) & ~tw & 0x8080808080808080ull) != 0) {
+            const __m256i t = Spread8(tw);
+            mlo = _mm256_andnot_si256(_mm256_cmpeq_epi16(_mm256_unpacklo_epi8(t, zero), zero), colourLanes);
+            mhi = _mm256_andnot_si256(_mm256_cmpeq_epi16(_mm256_unpackhi_epi8(t, zero), zero), colourLanes);
+        }
+        __m256i wlo = AlphaLanes256(slo), whi = AlphaLanes256(shi);
+        if (opaque) {
+            wlo = whi = opaqueWeight;
+        } else if (constAlpha) {
+            wlo = ProductLanes256(wlo, k1);
+            whi = ProductLanes256(whi, k1);
+        }
+        const __m256i rlo = TableLanes256(_mm256_unpacklo_epi8(dv, zero), slo, _mm256_and_si256(wlo, mlo));
+        const __m256i rhi = TableLanes256(_mm256_unpackhi_epi8(dv, zero), shi, _mm256_and_si256(whi, mhi));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), _mm256_packus_epi16(rlo, rhi));
         if (plane) {
-            // The sampled alphas as bytes, in pixel order, added with saturation.
-            const __m256i a16 = _mm256_packus_epi16(_mm256_srli_epi64(slo, 48), _mm256_srli_epi64(shi, 48));
-            // Per 128-bit lane: bytes 0, 8 (pixels 0, 1 of lo), 4... rebuild in order.
-            alignas(32) uint8_t bytes[32];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), a16);
-            // a16 lane 0: lo pixels (0, 1) at bytes 0 and 4, hi pixels (2, 3) at 8 and 12;
-            // lane 1 holds pixels 4-7 likewise.
-            const uint8_t sampled[8] = {bytes[0], bytes[4], bytes[8], bytes[12],
-                                        bytes[16], bytes[20], bytes[24], bytes[28]};
-            for (int k = 0; k < 8; ++k)
-                if (top[i + k]) {
-                    const int v = plane[i + k] + sampled[k];
-                    plane[i + k] = static_cast<uint8_t>(v > 255 ? 255 : v);
-                }
+            // unpacklo/hi hold pixels (0, 1 | 4, 5) and (2, 3 | 6, 7).
+            AddToPlane(plane + i, top + i, _mm256_castsi256_si128(slo), _mm256_castsi256_si128(shi));
+            AddToPlane(plane + i + 4, top + i + 4, _mm256_extracti128_si256(slo, 1), _mm256_extracti128_si256(shi, 1));
         }
     }
-    ZoomVSse2(dst + 4 * i, plane ? plane + i : nullptr, h0 + 4 * i, h1 + 4 * i, top + i, fy, constAlpha,
+    ZoomVSse2(dst + 4 * i, plane ? plane + i : nullptr, h0 + 4 * i, h1 + 4 * i, top + i, fy, constAlpha, false,
               count - i, 4);
 }
-
 AVX2 void ZoomPointAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* row, const uint8_t* alpha, const int32_t* left,
                         int constAlpha, int count, int bpp)
 {

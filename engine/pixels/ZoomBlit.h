@@ -15,7 +15,8 @@
 // The byte formats run as two passes through the row kernels (one
 // horizontal pass per source row, shared by the destination rows that
 // sample it), which give Bilinear's bytes exactly; a row whose fractions
-// are all 0 samples only top-left pixels and goes in one pass.
+// are all 0 samples only top-left pixels and goes in one pass. Columns
+// whose top-left alpha is 0 on a row's transparent sides are not sampled.
 #pragma once
 
 #include "engine/graphics/CAlphaPlane.h"
@@ -24,8 +25,10 @@
 #include "platform/display/PixelFormat.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace pixels {
@@ -61,14 +64,16 @@ namespace zoom_detail {
 struct Columns {
     std::vector<std::int32_t> left, right;
     std::vector<std::uint8_t> fx;
-    std::vector<std::uint16_t> weights;
+    std::vector<std::uint16_t> wl, wr, ml, mr;
+    std::vector<std::int32_t> edges;
     std::vector<std::uint32_t> scratch;
     int lastColumn;
     bool allLeft = true;
+    bool ordered = true;  // left never falls back (the 16.16 walk did not wrap)
 
     Columns(const ZoomWalk& walk, int width, int last)
-        : left(static_cast<std::size_t>(width)), right(left.size()), fx(left.size()), weights(8 * left.size()),
-          lastColumn(last)
+        : left(static_cast<std::size_t>(width)), right(left.size()), fx(left.size()), wl(4 * left.size()),
+          wr(4 * left.size()), ml(4 * left.size()), mr(4 * left.size()), edges(left.size() + 1), lastColumn(last)
     {
         std::uint32_t u = walk.u0;
         for (int i = 0; i < width; ++i, u += walk.xstep) {
@@ -77,15 +82,20 @@ struct Columns {
             right[i] = std::min(c + 1, last);
             fx[i] = static_cast<std::uint8_t>((u >> 8) & 255);
             allLeft = allLeft && fx[i] == 0;
-            std::fill_n(&weights[8 * i], 4, static_cast<std::uint16_t>(255 - fx[i]));
-            std::fill_n(&weights[8 * i + 4], 4, static_cast<std::uint16_t>(fx[i]));
+            ordered = ordered && (i == 0 || c >= left[i - 1]);
+            std::fill_n(&wl[4 * i], 4, static_cast<std::uint16_t>(255 - fx[i]));
+            std::fill_n(&wr[4 * i], 4, static_cast<std::uint16_t>(fx[i]));
+            std::fill_n(&ml[4 * i], 4, static_cast<std::uint16_t>(pixelrows::ByteScale(255 - fx[i])));
+            std::fill_n(&mr[4 * i], 4, static_cast<std::uint16_t>(pixelrows::ByteScale(fx[i])));
+            edges[i + 1] = edges[i] + (fx[i] == 0 || fx[i] == 255);
         }
-        scratch.resize(static_cast<std::size_t>(last - (width ? left[0] : 0)) + 2);
+        const int first = width ? *std::min_element(left.begin(), left.end()) : 0;
+        scratch.resize(static_cast<std::size_t>(last - first) + 2);
     }
     pixelrows::ZoomColumns View()
     {
-        return {left.data(), right.data(), fx.data(), weights.data(), left.empty() ? 0 : left[0], lastColumn,
-                allLeft, scratch.data()};
+        return {left.data(), right.data(), fx.data(), wl.data(),   wr.data(),     ml.data(),
+                mr.data(),   edges.data(), lastColumn, allLeft,   scratch.data()};
     }
 };
 
@@ -102,10 +112,64 @@ public:
         }
     }
     const std::uint8_t* Row(int r) const { return m_plane ? m_plane->GetLine(r) : m_opaque.data(); }
+    bool Opaque() const { return !m_plane; }
 
 private:
     const CAlphaPlane* m_plane = nullptr;
     std::vector<std::uint8_t> m_opaque;
+};
+
+// Per source row, the destination columns whose top-left sample may have a
+// non-zero alpha: only those can be drawn, so the passes skip the rest (the
+// transparent sides of a character picture). Found once per row.
+class DrawnSpans {
+public:
+    DrawnSpans(const AlphaRows& alpha, const Columns& cols, int rows)
+        : m_alpha(alpha), m_cols(cols), m_width(static_cast<int>(cols.left.size()))
+    {
+        if (!alpha.Opaque() && cols.ordered && m_width > 0)
+            m_spans.assign(static_cast<std::size_t>(rows), {-1, -1});
+    }
+    // [begin, end) of the destination columns that sample row r.
+    std::pair<int, int> Of(int r)
+    {
+        if (m_spans.empty())
+            return {0, m_width};
+        auto& span = m_spans[static_cast<std::size_t>(r)];
+        if (span.first < 0) {
+            const std::uint8_t* a = m_alpha.Row(r);
+            int lo = m_cols.left.front(), hi = m_cols.left.back();
+            while (lo + 8 <= hi + 1 && Zero8(a + lo))
+                lo += 8;
+            while (lo <= hi && a[lo] == 0)
+                ++lo;
+            while (hi - 8 >= lo && Zero8(a + hi - 7))
+                hi -= 8;
+            while (hi >= lo && a[hi] == 0)
+                --hi;
+            if (lo > hi) {
+                span = {0, 0};
+            } else {
+                const auto& left = m_cols.left;
+                span.first = static_cast<int>(std::lower_bound(left.begin(), left.end(), lo) - left.begin());
+                span.second = static_cast<int>(std::upper_bound(left.begin(), left.end(), hi) - left.begin());
+            }
+        }
+        return span;
+    }
+
+private:
+    static bool Zero8(const std::uint8_t* p)
+    {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v == 0;
+    }
+
+    const AlphaRows& m_alpha;
+    const Columns& m_cols;
+    int m_width;
+    std::vector<std::pair<int, int>> m_spans;
 };
 
 inline std::uint8_t* PlaneRow(const ZoomTarget& t, int y)
@@ -113,13 +177,45 @@ inline std::uint8_t* PlaneRow(const ZoomTarget& t, int y)
     return t.plane ? t.plane->GetLine(y) + t.dx : nullptr;
 }
 
-// The lighten mode on byte channels: D + ((255 - D) * S') >> 8 with
-// S' = min(255, (S * P) >> 8) and P the unclamped alpha product.
-inline std::uint8_t Lighten(int d, int s, int p)
-{
-    const int sp = std::min(255, (s * p) >> 8);
-    return static_cast<std::uint8_t>(d + (((255 - d) * sp) >> 8));
-}
+// The horizontal passes of two source rows, each over the span of
+// destination columns computed so far.
+class HorizontalRows {
+public:
+    HorizontalRows(std::size_t width) : m_slots{Slot(width), Slot(width)} {}
+
+    // The slot holding source row r's pass over at least [b, e), computing
+    // what is missing; a new row goes into a slot other than keep.
+    template <class Pass>
+    int Ensure(int r, int b, int e, int keep, Pass&& pass)
+    {
+        int i = m_slots[0].row == r ? 0 : m_slots[1].row == r ? 1 : -1;
+        if (i < 0) {
+            i = keep == 0 ? 1 : keep == 1 ? 0 : (m_slots[0].row == r + 1 ? 1 : 0);
+            m_slots[i].row = r;
+            m_slots[i].lo = m_slots[i].hi = b;
+        }
+        Slot& s = m_slots[i];
+        if (b < s.lo) {
+            pass(s.h.data(), s.top.data(), r, b, s.lo);
+            s.lo = b;
+        }
+        if (e > s.hi) {
+            pass(s.h.data(), s.top.data(), r, s.hi, e);
+            s.hi = e;
+        }
+        return i;
+    }
+    const std::uint8_t* H(int slot) const { return m_slots[slot].h.data(); }
+    const std::uint8_t* Top(int slot) const { return m_slots[slot].top.data(); }
+
+private:
+    struct Slot {
+        explicit Slot(std::size_t width) : h(4 * width), top(width) {}
+        std::vector<std::uint8_t> h, top;
+        int row = -1, lo = 0, hi = 0;
+    };
+    Slot m_slots[2];
+};
 
 template <class T>
 void ZoomBytes(const ZoomTarget& t, const ZoomSource& s, const ZoomWalk& walk, const ZoomMode& mode)
@@ -127,73 +223,34 @@ void ZoomBytes(const ZoomTarget& t, const ZoomSource& s, const ZoomWalk& walk, c
     constexpr int bpp = T::kBytes;
     Columns cols(walk, t.width, s.lastColumn);
     const AlphaRows alpha(s);
+    DrawnSpans spans(alpha, cols, s.lastRow + 1);
     const pixelrows::ZoomColumns view = cols.View();
     const pixelrows::Kernels& k = pixelrows::ActiveKernels();
-    const std::size_t n = static_cast<std::size_t>(t.width);
-    std::vector<std::uint8_t> h[2] = {std::vector<std::uint8_t>(4 * n), std::vector<std::uint8_t>(4 * n)};
-    std::vector<std::uint8_t> top[2] = {std::vector<std::uint8_t>(n), std::vector<std::uint8_t>(n)};
-    int held[2] = {-1, -1};
-    // The slot holding source row r's horizontal pass, computing it into a
-    // slot other than keep when neither holds it.
-    auto pass = [&](int r, int keep) {
-        for (int i = 0; i < 2; ++i)
-            if (held[i] == r)
-                return i;
-        const int slot = keep == 0 ? 1 : keep == 1 ? 0 : (held[0] == r + 1 ? 1 : 0);
-        k.zoomH(h[slot].data(), top[slot].data(), s.bits + static_cast<std::ptrdiff_t>(r) * s.pitch, alpha.Row(r),
-                view, t.width, bpp);
-        held[slot] = r;
-        return slot;
-    };
-    // Source rows come from far caches when the source is large: ask for the
-    // rows of the next destination row while this one is drawn.
-    const std::ptrdiff_t firstByte = static_cast<std::ptrdiff_t>(view.first) * bpp;
-    const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(s.lastColumn - view.first + 2) * bpp;
-    auto prefetch = [&](int r) {
-        const std::uint8_t* p = s.bits + static_cast<std::ptrdiff_t>(r) * s.pitch + firstByte;
-        for (std::ptrdiff_t b = 0; b < rowBytes; b += 64)
-            __builtin_prefetch(p + b, 0, 1);
-        const std::uint8_t* a = alpha.Row(r) + view.first;
-        for (std::ptrdiff_t b = 0; b < rowBytes / bpp; b += 64)
-            __builtin_prefetch(a + b, 0, 1);
+    HorizontalRows rows(static_cast<std::size_t>(t.width));
+    auto pass = [&](std::uint8_t* h, std::uint8_t* top, int r, int b, int e) {
+        k.zoomH(h, top, s.bits + static_cast<std::ptrdiff_t>(r) * s.pitch, alpha.Row(r), view, b, e, bpp);
     };
     std::uint32_t v = walk.v0;
     for (int j = 0; j < t.height; ++j, v += walk.ystep) {
         const int r = std::min(static_cast<int>(v >> 16), s.lastRow);
         const int r1 = std::min(r + 1, s.lastRow);
         const int fy = (v >> 8) & 255;
-        if (j + 1 < t.height) {
-            const std::uint32_t next = v + walk.ystep;
-            const int nr = std::min(static_cast<int>(next >> 16), s.lastRow);
-            if (nr != r && nr != r1)
-                prefetch(nr);
-            if (((next >> 8) & 255) != 0 && nr + 1 <= s.lastRow && nr + 1 != r1)
-                prefetch(nr + 1);
-        }
-        std::uint8_t* d = t.bits + static_cast<std::ptrdiff_t>(t.dy + j) * t.pitch + static_cast<std::ptrdiff_t>(t.dx) * bpp;
+        const auto [b, e] = spans.Of(r);
+        if (b >= e)
+            continue;
+        std::uint8_t* d = t.bits + static_cast<std::ptrdiff_t>(t.dy + j) * t.pitch +
+                          static_cast<std::ptrdiff_t>(t.dx + b) * bpp;
+        std::uint8_t* plane = t.plane ? PlaneRow(t, t.dy + j) + b : nullptr;
         if (fy == 0 && cols.allLeft && !mode.lighten) {
-            k.zoomPoint(d, PlaneRow(t, t.dy + j), s.bits + static_cast<std::ptrdiff_t>(r) * s.pitch, alpha.Row(r),
-                        view.left, mode.constAlpha, t.width, bpp);
+            k.zoomPoint(d, plane, s.bits + static_cast<std::ptrdiff_t>(r) * s.pitch, alpha.Row(r),
+                        view.left + b, mode.constAlpha, e - b, bpp);
             continue;
         }
         // At fy = 0 the lower row weighs nothing: its pass is not needed.
-        const int s0 = pass(r, -1);
-        const int s1 = fy == 0 ? s0 : pass(r1, s0);
-        if (!mode.lighten) {
-            k.zoomV(d, PlaneRow(t, t.dy + j), h[s0].data(), h[s1].data(), top[s0].data(), fy, mode.constAlpha,
-                    t.width, bpp);
-            continue;
-        }
-        const std::uint8_t* h0 = h[s0].data();
-        const std::uint8_t* h1 = h[s1].data();
-        for (int i = 0; i < t.width; ++i, d += bpp) {
-            if (top[s0][i] == 0)
-                continue;
-            const int a = pixelrows::BilinearStep(h0[4 * i + 3], h1[4 * i + 3], fy);
-            const int p = static_cast<int>(blend::AlphaProduct(a, mode.constAlpha));
-            for (int ch = 0; ch < 3; ++ch)
-                d[ch] = Lighten(d[ch], pixelrows::BilinearStep(h0[4 * i + ch], h1[4 * i + ch], fy), p);
-        }
+        const int s0 = rows.Ensure(r, b, e, -1, pass);
+        const int s1 = fy == 0 ? s0 : rows.Ensure(r1, b, e, s0, pass);
+        k.zoomV(d, plane, rows.H(s0) + 4 * b, rows.H(s1) + 4 * b, rows.Top(s0) + b, fy, mode.constAlpha,
+                mode.lighten, e - b, bpp);
     }
 }
 

@@ -93,6 +93,31 @@ TEST(Dib, PaddingBytesOfEachRowComeAlong)
     EXPECT_EQ(dib.GetRow(1)[3], 0xAB);
 }
 
+// Every padding length (widths 1..8) of both 24-bit kinds: each DIB row is
+// the file's whole row, padding bytes included.
+TEST(Dib, WholeRowsWithTheirPaddingOfEveryWidthAndKind)
+{
+    std::mt19937 random(85);
+    for (tools::BmpKind kind : {tools::BmpKind::Rgb24, tools::BmpKind::Rgb24Alpha})
+        for (int w = 1; w <= 8; ++w)
+            for (int h : {1, 3}) {
+                SCOPED_TRACE(testing::Message() << w << "x" << h << (kind == tools::BmpKind::Rgb24 ? "" : " alpha"));
+                std::vector<std::uint8_t> file = tools::EncodeBmp(RandomPicture(w, h, w * 7 + h, true), kind);
+                const int stride = (3 * w + 3) & ~3;
+                for (int r = 0; r < h; ++r)
+                    for (int i = 3 * w; i < stride; ++i)
+                        file[54 + static_cast<std::size_t>(r) * stride + i] = static_cast<std::uint8_t>(random() | 1);
+                CDIB dib;
+                ASSERT_EQ(Load(dib, file), 0);
+                ASSERT_EQ(dib.GetStride(), stride);
+                for (int y = 0; y < h; ++y)
+                    ASSERT_EQ(std::memcmp(dib.GetRow(y), file.data() + 54 + static_cast<std::size_t>(h - 1 - y) * stride,
+                                          stride),
+                              0)
+                        << "row " << y;
+            }
+}
+
 TEST(Dib, ThirtyTwoBitFilesIgnoreTheAlphaMarker)
 {
     const tools::Picture p = RandomPicture(3, 2, 9, true);

@@ -46,6 +46,37 @@ void RefAlphaBlit(Pic& d, const Pic& s, const Clip& c, bool mmx, int constAlpha)
 
 }  // namespace
 
+// Every width 1..33 at a few start columns: each residue of the 8-byte
+// groups of the MMX formulas and of the 16- and 32-byte vectors.
+TEST(AlphaBlt, EveryWidthResidueAtEveryLevel)
+{
+    std::mt19937 rng(43);
+    for (int code : kCodes) {
+        SCOPED_TRACE("format " + std::to_string(code));
+        auto dst = MakeSurface(code, 40, 3, rng);
+        auto src = MakeSurface(code, 40, 3, rng);
+        const Pic source = Snap(*src);
+        ForEachPath([&](bool mmx) {
+            for (int w = 1; w <= 33; ++w)
+                for (int alpha : {-1, 160}) {
+                    if (alpha >= 0 && code == 0)
+                        continue;
+                    SCOPED_TRACE("width " + std::to_string(w) + " alpha " + std::to_string(alpha));
+                    const int dx = w % 7, sx = w % 5;
+                    FillRandom(*dst, rng);
+                    Pic want = Snap(*dst);
+                    if (alpha < 0)
+                        dst->Blt(dx, 0, w, 3, src.get(), sx, 0, 2);
+                    else
+                        dst->BitBltAlpha(dx, 0, w, 3, src.get(), sx, 0, alpha);
+                    RefAlphaBlit(want, source, ClipBoth(dx, 0, w, 3, 40, 3, sx, 0, 40, 3), mmx, alpha);
+                    const Pic got = Snap(*dst);
+                    ASSERT_TRUE(got == want) << FirstDifference(got, want);
+                }
+        });
+    }
+}
+
 TEST(AlphaBlt, ModeTwoMatchesTheFormulasInEveryFormatAndClipCase)
 {
     std::mt19937 rng(42);

@@ -82,7 +82,44 @@ void RefMask(Pic& d, const Pic& a, const Pic& b, const std::vector<uint8_t>& mas
     }
 }
 
+// Widths of every residue of the 8-byte groups of the MMX formulas and the
+// 16- and 32-byte vectors, in pixels of each size, and one wide row.
+std::vector<int> WidthsOfEveryResidue()
+{
+    std::vector<int> widths;
+    for (int w = 1; w <= 33; ++w)
+        widths.push_back(w);
+    widths.push_back(801);
+    return widths;
+}
+
 }  // namespace
+
+TEST(BlendBlt, EveryWidthResidueAtEveryLevel)
+{
+    std::mt19937 rng(12);
+    for (int code : kCodes) {
+        SCOPED_TRACE("format " + std::to_string(code));
+        auto dst = MakeSurface(code, 40, 3, rng);
+        auto a = MakeSurface(code, 40, 3, rng);
+        auto b = MakeSurface(code, 40, 3, rng);
+        const Pic pa = Snap(*a), pb = Snap(*b);
+        ForEachPath([&](bool mmx) {
+            for (int w = 1; w <= 33; ++w)
+                for (int alpha : {77, 255}) {
+                    SCOPED_TRACE("width " + std::to_string(w) + " alpha " + std::to_string(alpha));
+                    const int dx = w % 7;
+                    FillRandom(*dst, rng);
+                    Pic want = Snap(*dst);
+                    RECT out;
+                    dst->BlendBlt(&out, a.get(), dx, 0, w, 3, b.get(), w % 5, 0, alpha);
+                    RefBlend(want, pa, pb, dx, 0, w, 3, w % 5, 0, alpha, mmx);
+                    const Pic got = Snap(*dst);
+                    ASSERT_TRUE(got == want) << FirstDifference(got, want);
+                }
+        });
+    }
+}
 
 TEST(BlendBlt, MatchesTheFormulasInEveryFormatAndClipCase)
 {
@@ -215,7 +252,7 @@ TEST(MaskBlend, MatchesTheFormulasInEveryFormat)
 {
     std::mt19937 rng(21);
     for (int code : kCodes)
-        for (int width : {1, 7, 8, 9, 37, 801}) {
+        for (int width : WidthsOfEveryResidue()) {
             SCOPED_TRACE("format " + std::to_string(code) + " width " + std::to_string(width));
             const int height = width > 100 ? 2 : 5;
             auto dst = MakeSurface(code, width, height, rng);

@@ -93,7 +93,7 @@ TEST(BlendRows, AlphaProductRowsMatchTheFormula)
     std::mt19937 rng(3);
     for (SimdLevel level : Levels())
         for (int alpha = 0; alpha <= 255; ++alpha) {
-            const int n = 1 + rng() % 70;
+            const int n = 1 + alpha % 70;
             const auto p = AlphaRuns(rng, n);
             std::vector<uint8_t> got(n);
             KernelsFor(level)->alphaProduct(got.data(), p.data(), alpha, n);
@@ -142,7 +142,8 @@ TEST(BlendRows, ConstantBlendRowsMatchTheFormulasAtEveryAlpha)
     for (SimdLevel level : Levels()) {
         const Kernels& k = *KernelsFor(level);
         for (int alpha = 0; alpha <= 255; ++alpha) {
-            const int bytes = 1 + rng() % 203, off = rng() % 16;
+            // Every length 1..97 (each residue of 8, 16 and 32 bytes), then longer ones.
+            const int bytes = alpha < 97 ? 1 + alpha : 1 + static_cast<int>(rng() % 203), off = alpha % 16;
             SCOPED_TRACE(Name(level) + " alpha " + std::to_string(alpha) + " bytes " + std::to_string(bytes));
             const auto a = Random(rng, bytes + off), b = Random(rng, bytes + off);
             std::vector<uint8_t> got(bytes + off, 7), want = got;
@@ -169,16 +170,22 @@ TEST(BlendRows, ZoomPassesGiveTheBilinearSampleAndTableBlend)
         const Kernels& k = *KernelsFor(level);
         for (int bpp : {3, 4})
             for (int constAlpha : {0, 1, 128, 254, 255})
-                for (int trial = 0; trial < 40; ++trial) {
-                    const int sw = 1 + rng() % 40, count = 1 + rng() % 70;
-                    const int fy = trial % 5 == 0 ? 0 : static_cast<int>(rng() % 256);
+                for (int trial = 0; trial < 80; ++trial) {
+                    // Every count 1..40 (each residue of the 4- and 8-column
+                    // groups), passes that start at columns 0..2, the weights 0
+                    // and 255 of a row, and the lighten mode.
+                    const int sw = 1 + rng() % 40, count = 1 + trial % 40;
+                    const int begin = std::min(trial % 3, count - 1);
+                    const int fy = trial % 5 == 0 ? 0 : trial % 7 == 0 ? 255 : static_cast<int>(rng() % 256);
+                    const bool lighten = constAlpha != 0 && trial % 2 == 1;
                     SCOPED_TRACE(Name(level) + " bpp " + std::to_string(bpp) + " K " + std::to_string(constAlpha) +
-                                 " trial " + std::to_string(trial));
+                                 " trial " + std::to_string(trial) + (lighten ? " lighten" : ""));
                     const auto r0 = Random(rng, bpp * sw), r1 = Random(rng, bpp * sw);
                     const auto a0 = AlphaRuns(rng, sw), a1 = AlphaRuns(rng, sw);
                     std::vector<int32_t> left(count), right(count);
                     std::vector<uint8_t> fx(count);
-                    std::vector<uint16_t> weights(8 * count);
+                    std::vector<uint16_t> wl(4 * count), wr(4 * count), ml(4 * count), mr(4 * count);
+                    std::vector<int32_t> edges(count + 1);
                     // Every fifth trial steps by whole columns, so that only left samples weigh.
                     const uint32_t step = trial % 5 == 0 ? 65536u * (1 + rng() % 2)
                                                          : static_cast<uint32_t>(sw) * 65536u / count;
@@ -188,32 +195,46 @@ TEST(BlendRows, ZoomPassesGiveTheBilinearSampleAndTableBlend)
                         right[i] = std::min(left[i] + 1, sw - 1);
                         fx[i] = (u >> 8) & 255;
                         for (int k2 = 0; k2 < 4; ++k2) {
-                            weights[8 * i + k2] = static_cast<uint16_t>(255 - fx[i]);
-                            weights[8 * i + 4 + k2] = fx[i];
+                            wl[4 * i + k2] = static_cast<uint16_t>(255 - fx[i]);
+                            wr[4 * i + k2] = fx[i];
+                            ml[4 * i + k2] = static_cast<uint16_t>(ByteScale(255 - fx[i]));
+                            mr[4 * i + k2] = static_cast<uint16_t>(ByteScale(fx[i]));
                         }
+                        edges[i + 1] = edges[i] + (fx[i] == 0 || fx[i] == 255);
                     }
                     std::vector<uint32_t> scratch(sw - left[0] + 2);
                     const bool allLeft = std::all_of(fx.begin(), fx.end(), [](uint8_t f) { return f == 0; });
-                    const ZoomColumns cols{left.data(), right.data(), fx.data(), weights.data(), left[0], sw - 1,
-                                           allLeft, scratch.data()};
+                    const ZoomColumns cols{left.data(), right.data(), fx.data(), wl.data(), wr.data(), ml.data(),
+                                           mr.data(), edges.data(), sw - 1, allLeft, scratch.data()};
                     std::vector<uint8_t> h0(4 * count), h1(4 * count), t0(count), t1(count);
-                    k.zoomH(h0.data(), t0.data(), r0.data(), a0.data(), cols, count, bpp);
-                    k.zoomH(h1.data(), t1.data(), r1.data(), a1.data(), cols, count, bpp);
+                    k.zoomH(h0.data(), t0.data(), r0.data(), a0.data(), cols, begin, count, bpp);
+                    k.zoomH(h1.data(), t1.data(), r1.data(), a1.data(), cols, begin, count, bpp);
                     const auto d0 = Random(rng, bpp * count);
                     const auto p0 = Random(rng, count);
                     auto got = d0, want = d0;
                     auto gotPlane = p0, wantPlane = p0;
-                    k.zoomV(got.data(), constAlpha ? nullptr : gotPlane.data(), h0.data(), h1.data(), t0.data(), fy,
-                            constAlpha, count, bpp);
+                    k.zoomV(got.data() + bpp * begin, constAlpha ? nullptr : gotPlane.data() + begin,
+                            h0.data() + 4 * begin, h1.data() + 4 * begin, t0.data() + begin, fy, constAlpha, lighten,
+                            count - begin, bpp);
                     auto bil = [&](int f, int g, int tl, int tr, int bl, int br) {
                         const int x = Mul(tl, 255 - f) + Mul(tr, f), y = Mul(bl, 255 - f) + Mul(br, f);
                         return Mul(x, 255 - g) + Mul(y, g);
                     };
-                    for (int i = 0; i < count; ++i) {
+                    for (int i = begin; i < count; ++i) {
                         const int c = left[i], c1 = right[i];
                         if (a0[c] == 0)
                             continue;
                         const int alpha = bil(fx[i], fy, a0[c], a0[c1], a1[c], a1[c1]);
+                        if (lighten) {
+                            const int p = ((alpha + (alpha != 0)) * (constAlpha + 1)) >> 8;
+                            for (int ch = 0; ch < 3; ++ch) {
+                                const int s = bil(fx[i], fy, r0[bpp * c + ch], r0[bpp * c1 + ch], r1[bpp * c + ch],
+                                                  r1[bpp * c1 + ch]);
+                                const int d = d0[bpp * i + ch], sp = std::min(255, (s * p) >> 8);
+                                want[bpp * i + ch] = static_cast<uint8_t>(d + (((255 - d) * sp) >> 8));
+                            }
+                            continue;
+                        }
                         int w = alpha;
                         if (constAlpha)
                             w = std::min(((alpha + (alpha != 0)) * (constAlpha + 1)) >> 8, 255);
@@ -227,7 +248,7 @@ TEST(BlendRows, ZoomPassesGiveTheBilinearSampleAndTableBlend)
                     }
                     ASSERT_EQ(got, want);
                     ASSERT_EQ(gotPlane, wantPlane);
-                    if (fy == 0 && allLeft) {
+                    if (fy == 0 && allLeft && begin == 0 && !lighten) {
                         // The one-pass form of such rows gives the same bytes.
                         auto point = d0, pointPlane = p0;
                         k.zoomPoint(point.data(), constAlpha ? nullptr : pointPlane.data(), r0.data(), a0.data(),

@@ -27,6 +27,10 @@ inline int Bpp(int code) { return code == 8888 ? 4 : code == 565 || code == 555 
 struct Pic {
     int code = 0, w = 0, h = 0, bpp = 0;
     std::vector<uint8_t> px, alpha;
+    // Bytes no routine may change: each row's padding past the visible
+    // width and the two spare rows below the last, of the pixels and then
+    // of the plane.
+    std::vector<uint8_t> outside;
     uint8_t* At(int x, int y) { return &px[(static_cast<size_t>(y) * w + x) * bpp]; }
     const uint8_t* At(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * bpp]; }
     uint8_t& A(int x, int y) { return alpha[static_cast<size_t>(y) * w + x]; }
@@ -49,15 +53,18 @@ inline uint8_t AlphaValue(std::mt19937& rng, int kind)
 
 // Fills the picture's pixels with random bytes and its plane by kind: runs
 // of 0, of 255 and of random values (uniform, mixed and edge groups).
+// The padding and spare rows get random bytes too, so that a routine that
+// writes there, or a copy that leaves out what it should copy, shows.
 inline void FillRandom(CDirectDrawSurface& s, std::mt19937& rng, AlphaKind kind = AlphaKind::Runs)
 {
-    const int bpp = Bpp(s.GetPixelFormat());
     uint8_t* bits = s.Lock();
-    for (int y = 0; y < s.GetHeight(); ++y)
-        for (int i = 0; i < s.GetWidth() * bpp; ++i)
-            bits[static_cast<ptrdiff_t>(y) * s.GetPitch() + i] = static_cast<uint8_t>(rng());
+    for (ptrdiff_t i = 0; i < static_cast<ptrdiff_t>(s.GetPitch()) * (s.GetHeight() + 2); ++i)
+        bits[i] = static_cast<uint8_t>(rng());
     s.Unlock();
     CAlphaPlane& plane = s.GetAlphaPlane();
+    if (!plane.IsEmpty())
+        for (int i = 0; i < 2 * plane.GetWidth(); ++i)
+            plane.GetBits()[static_cast<size_t>(plane.GetWidth()) * plane.GetHeight() + i] = static_cast<uint8_t>(rng());
     for (int y = 0; y < plane.GetHeight(); ++y) {
         uint8_t* row = plane.GetLine(y);
         int x = 0;
@@ -94,10 +101,17 @@ inline Pic Snap(CDirectDrawSurface& s)
     for (int y = 0; y < p.h; ++y)
         std::copy_n(bits + static_cast<ptrdiff_t>(y) * s.GetPitch(), p.w * p.bpp, p.At(0, y));
     s.Unlock();
+    for (int y = 0; y < p.h + 2; ++y)
+        for (int i = y < p.h ? p.w * p.bpp : 0; i < s.GetPitch(); ++i)
+            p.outside.push_back(bits[static_cast<ptrdiff_t>(y) * s.GetPitch() + i]);
     const CAlphaPlane& plane = s.GetAlphaPlane();
     p.alpha.resize(static_cast<size_t>(p.w) * p.h);
     for (int y = 0; y < p.h && y < plane.GetHeight(); ++y)
         std::copy_n(plane.GetLine(y), std::min(p.w, plane.GetWidth()), &p.A(0, y));
+    if (!plane.IsEmpty()) {
+        const uint8_t* spare = plane.GetBits() + static_cast<size_t>(plane.GetWidth()) * plane.GetHeight();
+        p.outside.insert(p.outside.end(), spare, spare + 2 * plane.GetWidth());
+    }
     return p;
 }
 
@@ -114,6 +128,10 @@ inline std::string FirstDifference(const Pic& got, const Pic& want)
                 return "plane (" + std::to_string(x) + ", " + std::to_string(y) + "): got " +
                        std::to_string(got.A(x, y)) + ", want " + std::to_string(want.A(x, y));
         }
+    for (size_t i = 0; i < want.outside.size() && i < got.outside.size(); ++i)
+        if (got.outside[i] != want.outside[i])
+            return "byte " + std::to_string(i) + " of the row padding and spare rows: got " +
+                   std::to_string(got.outside[i]) + ", want " + std::to_string(want.outside[i]);
     return "same";
 }
 

@@ -169,6 +169,62 @@ TEST(ZoomBlt, ZoomBitBltAlphaMatchesTheWalkFromItsOwnRectangle)
     }
 }
 
+// A character-like plane: rows with transparent sides of every length, a
+// row transparent all through, the rest runs of 0, 255 and mixed values.
+void SpritePlane(CDirectDrawSurface& s)
+{
+    CAlphaPlane& plane = s.GetAlphaPlane();
+    for (int y = 0; y < plane.GetHeight(); ++y)
+        for (int x = 0; x < plane.GetWidth(); ++x)
+            if (y == 3 || x < y || x >= plane.GetWidth() - y % 4)
+                plane.GetLine(y)[x] = 0;
+}
+
+// Every visible width 1..33 (each residue of the 4- and 8-column groups and
+// of the 8-, 16- and 32-byte groups of every pixel size), cut at the left and
+// at the right edge, at the scales a zoom view meets.
+TEST(ZoomBlt, EveryWidthResidueAtEveryLevelWithTransparentSides)
+{
+    std::mt19937 rng(35);
+    for (int code : kCodes) {
+        SCOPED_TRACE("format " + std::to_string(code));
+        auto dst = MakeSurface(code, 37, 6, rng);
+        auto src = MakeSurface(code, 23, 9, rng);
+        SpritePlane(*src);
+        const Pic source = Snap(*src);
+        ForEachPath([&](bool) {
+            for (int scale : {600, 768, 1536, 2386}) {
+                const int dw = 23 * scale / 1024, dh = 9 * scale / 1024;
+                for (int k = 1; k <= 33; ++k)
+                    for (int x : {37 - k, k - dw}) {
+                        SCOPED_TRACE("scale " + std::to_string(scale) + " width " + std::to_string(k) + " at " +
+                                     std::to_string(x));
+                        const int y = -(k % 3);
+                        FillRandom(*dst, rng);
+                        Pic want = Snap(*dst);
+                        dst->ZoomAlphaBltAccum(x, y, src.get(), scale);
+                        RefZoom(want, source, ZoomCase{x, y, 0, 0, 23, 9, dw, dh, 0, false, true});
+                        Pic got = Snap(*dst);
+                        ASSERT_TRUE(got == want) << FirstDifference(got, want);
+                        if (code == 0)
+                            continue;
+                        for (int mode : {0, 1}) {
+                            SCOPED_TRACE("ZoomBitBltAlpha mode " + std::to_string(mode));
+                            FillRandom(*dst, rng);
+                            want = Snap(*dst);
+                            const float f = static_cast<float>(scale * 0.0009765625);
+                            const int bw = static_cast<int>(21 * f), bh = static_cast<int>(8 * f);
+                            dst->ZoomBitBltAlpha(x, y, src.get(), 1, 1, 21, 8, scale, 200, mode);
+                            RefZoom(want, source, ZoomCase{x, y, 1, 1, 21, 8, bw, bh, 200, mode != 0, false});
+                            got = Snap(*dst);
+                            ASSERT_TRUE(got == want) << FirstDifference(got, want);
+                        }
+                    }
+            }
+        });
+    }
+}
+
 TEST(ZoomBlt, Answers)
 {
     std::mt19937 rng(33);

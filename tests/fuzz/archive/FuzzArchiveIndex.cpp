@@ -3,33 +3,19 @@
 // that the key's run across entries is exercised.
 #include "engine/archive/CArchive.h"
 #include "platform/msgbox/MessageBox.h"
+#include "tests/fuzz/FuzzTempFile.h"
 
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-namespace {
-
-std::string TempPath()
-{
-    const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(dir) + "/fuzz_archive_" + std::to_string(getpid()) + ".arc";
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string path = TempPath();
+    static fuzzfile::TempFile file("archive", ".arc");
     static platform::ScopedMessageBoxSink quiet([](const std::string&, const std::string&) {});
-    if (size < 1)
+    if (size < 1 || !file.Write(data + 1, size - 1))
         return 0;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return 0;
-    std::fwrite(data + 1, 1, size - 1, f);
-    std::fclose(f);
+    const fuzzfile::Use use(file);
+    const std::string& path = file.Path();
 
     CArchive arc;
     arc.SetKey((data[0] & 1) ? "Kq7#z" : "");

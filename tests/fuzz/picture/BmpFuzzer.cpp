@@ -4,6 +4,7 @@
 // the fuzzer reaches past the first size checks quickly.
 #include "engine/graphics/CDIB.h"
 #include "engine/graphics/CDirectDrawSurface.h"
+#include "tests/fuzz/FuzzSeeds.h"
 #include "tools/picture/BmpWriter.h"
 
 #include <cstddef>
@@ -30,6 +31,26 @@ void Exercise(const std::uint8_t* data, std::size_t size)
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Each kind at a few sizes, whole: as the file itself (raw files start
+    // with 'B', an even byte) and as the choice of a base.
+    std::vector<std::vector<std::uint8_t>> seeds;
+    const tools::BmpKind kinds[] = {tools::BmpKind::Rgb24, tools::BmpKind::Rgb24Alpha, tools::BmpKind::Rgba32};
+    for (int k = 0; k < 3; ++k)
+        for (int w : {1, 8, 37}) {
+            tools::Picture picture(w, 1 + w % 7);
+            picture.alpha.assign(static_cast<std::size_t>(picture.width) * picture.height, 0x80);
+            std::vector<std::uint8_t> raw = {0};
+            const std::vector<std::uint8_t> file = tools::EncodeBmp(picture, kinds[k]);
+            raw.insert(raw.end(), file.begin(), file.end());
+            seeds.push_back(std::move(raw));
+            seeds.push_back({1, static_cast<std::uint8_t>(w - 1), static_cast<std::uint8_t>(w % 7), static_cast<std::uint8_t>(k)});
+        }
+    fuzzseeds::WriteSeeds(seeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

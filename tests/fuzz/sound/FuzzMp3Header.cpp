@@ -9,6 +9,12 @@
 
 #include "SoundFuzzBases.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    soundfuzz::WriteSeeds(soundfuzz::Mp3Bases());
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inputSize)
 {
     if (inputSize > (1u << 20))

@@ -10,6 +10,12 @@
 
 #include "SoundFuzzBases.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    soundfuzz::WriteSeeds(soundfuzz::WaveBases());
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inputSize)
 {
     if (inputSize > (1u << 20))

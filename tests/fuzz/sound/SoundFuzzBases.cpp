@@ -1,6 +1,9 @@
 #include "SoundFuzzBases.h"
 
+#include "tests/fuzz/FuzzSeeds.h"
+
 #include "tools/sound/Mp3Writer.h"
+#include "tools/sound/OggWriter.h"
 #include "tools/sound/SndfileWaveWriter.h"
 #include "tools/sound/ToneGenerator.h"
 #include "tools/sound/WaveWriter.h"
@@ -47,6 +50,24 @@ const std::vector<Bytes>& Mp3Bases()
     return bases;
 }
 
+const std::vector<Bytes>& OggBases()
+{
+    static const std::vector<Bytes> bases = [] {
+        std::vector<Bytes> b;
+        b.push_back(tools::EncodeOgg(ShortTone(22050, 2), 2, 22050));
+        b.push_back(tools::EncodeOgg(ShortTone(11025, 1), 1, 11025));
+        b.push_back(tools::EncodeOgg({}, 1, 8000));
+        tools::OggOptions second;
+        second.serial = 2;
+        Bytes chained = tools::EncodeOgg(ShortTone(11025, 1), 1, 11025);
+        const Bytes link = tools::EncodeOgg(ShortTone(11025, 1), 1, 11025, second);
+        chained.insert(chained.end(), link.begin(), link.end());
+        b.push_back(std::move(chained));
+        return b;
+    }();
+    return bases;
+}
+
 Bytes MakeInput(const std::uint8_t* data, std::size_t size, const std::vector<Bytes>& bases)
 {
     if (size < 4 || (data[0] & 1) == 0)
@@ -58,6 +79,14 @@ Bytes MakeInput(const std::uint8_t* data, std::size_t size, const std::vector<By
     for (std::size_t i = 4; i + 3 <= size && !file.empty(); i += 3)
         file[static_cast<std::size_t>(data[i] | (data[i + 1] << 8)) % file.size()] = data[i + 2];
     return file;
+}
+
+void WriteSeeds(const std::vector<Bytes>& bases)
+{
+    std::vector<Bytes> seeds = bases;
+    for (std::size_t i = 0; i < bases.size(); ++i)
+        seeds.push_back(fuzzseeds::BaseChoice(static_cast<std::uint8_t>(i), {0xFF, 0xFF}));
+    fuzzseeds::WriteSeeds(seeds);
 }
 
 } // namespace soundfuzz

@@ -13,10 +13,15 @@ using Bytes = std::vector<std::uint8_t>;
 
 const std::vector<Bytes>& WaveBases(); // PCM, MP3 in RIFF, ADPCM, µ-law
 const std::vector<Bytes>& Mp3Bases();  // CBR, VBR, tagged, mono
+const std::vector<Bytes>& OggBases();  // stereo, mono, headers only, chained
 
 // The input's first byte picks a mode: even = the input itself is the
 // file; odd = a base picked by the second byte, cut to a length from the
 // next two and overwritten by (offset, byte) triples from the rest.
 Bytes MakeInput(const std::uint8_t* data, std::size_t size, const std::vector<Bytes>& bases);
+
+// Seeds for a run (see tests/fuzz/FuzzSeeds.h): every base whole, as the
+// input itself and as the choice of that base.
+void WriteSeeds(const std::vector<Bytes>& bases);
 
 } // namespace soundfuzz
