@@ -115,6 +115,15 @@ inline Pic Snap(CDirectDrawSurface& s)
     return p;
 }
 
+// The visible pixels and plane only: for pictures made apart, whose row
+// padding and spare rows need not agree.
+inline Pic SnapVisible(CDirectDrawSurface& s)
+{
+    Pic p = Snap(s);
+    p.outside.clear();
+    return p;
+}
+
 // The first pixel that differs, for a readable failure.
 inline std::string FirstDifference(const Pic& got, const Pic& want)
 {

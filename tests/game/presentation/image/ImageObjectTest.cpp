@@ -14,7 +14,7 @@
 namespace {
 
 using blittest::Pic;
-using blittest::Snap;
+using blittest::SnapVisible;
 using imagetest::Archives;
 using imagetest::Ramp;
 
@@ -168,7 +168,7 @@ TEST_F(ImageObjectTest, DrawChoosesTheBlitByZoomAlphaAndPlane)
 
         auto expected = FreshTarget();
         r.expected(*expected, Picture(r.picture).get());
-        EXPECT_EQ(Snap(*target), Snap(*expected)) << what << ": " << blittest::FirstDifference(Snap(*target), Snap(*expected));
+        EXPECT_EQ(SnapVisible(*target), SnapVisible(*expected)) << what << ": " << blittest::FirstDifference(SnapVisible(*target), SnapVisible(*expected));
     }
 }
 
@@ -187,7 +187,7 @@ TEST_F(ImageObjectTest, VisibilityAndTheFade)
         m_object.tracks[ImageObject::kFade].active = r.fading;
         m_object.alpha = 255; // a fade at 255 draws like a plain blit of an opaque picture
         EXPECT_EQ(m_images.Draw(&m_object, target.get()), r.drawn) << "visible " << r.visible << " fading " << r.fading;
-        EXPECT_EQ(Snap(*target) == Snap(*FreshTarget()), !r.drawn);
+        EXPECT_EQ(SnapVisible(*target) == SnapVisible(*FreshTarget()), !r.drawn);
     }
     EXPECT_EQ(m_images.Draw(nullptr, &m_target), 0);
     m_object.drawMode = 7;
@@ -195,7 +195,7 @@ TEST_F(ImageObjectTest, VisibilityAndTheFade)
     m_object.tracks[ImageObject::kFade].active = 0;
     auto target = FreshTarget();
     m_images.Draw(&m_object, target.get());
-    EXPECT_EQ(Snap(*target), Snap(*FreshTarget())) << "an unknown draw mode draws nothing";
+    EXPECT_EQ(SnapVisible(*target), SnapVisible(*FreshTarget())) << "an unknown draw mode draws nothing";
 }
 
 TEST_F(ImageObjectTest, EffectsAreBakedNegaThenMonoThenTone)
@@ -213,16 +213,16 @@ TEST_F(ImageObjectTest, EffectsAreBakedNegaThenMonoThenTone)
     reference->NegaPosi();
     reference->MonoTone();
     reference->ColorBlend(90, 200, 100, 50);
-    EXPECT_EQ(Snap(*frame), Snap(*reference)) << blittest::FirstDifference(Snap(*frame), Snap(*reference));
+    EXPECT_EQ(SnapVisible(*frame), SnapVisible(*reference)) << blittest::FirstDifference(SnapVisible(*frame), SnapVisible(*reference));
 
     auto otherOrder = Picture("alpha.bmp");
     otherOrder->MonoTone();
     otherOrder->NegaPosi();
     otherOrder->ColorBlend(90, 200, 100, 50);
-    EXPECT_NE(Snap(*otherOrder), Snap(*reference)) << "the fixture tells the orders apart";
+    EXPECT_NE(SnapVisible(*otherOrder), SnapVisible(*reference)) << "the fixture tells the orders apart";
 
     auto main = Picture("alpha.bmp");
-    EXPECT_EQ(Snap(*m_object.surface->GetSurface()), Snap(*main)) << "the picture itself is untouched";
+    EXPECT_EQ(SnapVisible(*m_object.surface->GetSurface()), SnapVisible(*main)) << "the picture itself is untouched";
 
     // What is drawn is the frame, by the picture's plane.
     auto target = FreshTarget();
@@ -230,7 +230,7 @@ TEST_F(ImageObjectTest, EffectsAreBakedNegaThenMonoThenTone)
     m_images.Draw(&m_object, target.get());
     auto expected = FreshTarget();
     expected->Blt(0, 0, 12, 10, reference.get(), 0, 0, 2);
-    EXPECT_EQ(Snap(*target), Snap(*expected));
+    EXPECT_EQ(SnapVisible(*target), SnapVisible(*expected));
 }
 
 TEST_F(ImageObjectTest, AReverseOnlyEffectBuildsAnUnfilteredCopy)
@@ -239,7 +239,7 @@ TEST_F(ImageObjectTest, AReverseOnlyEffectBuildsAnUnfilteredCopy)
     m_object.effect.reverse = 1;
     EXPECT_EQ(m_images.ApplyEffect(&m_object, m_object.effect, 0), 1);
     ASSERT_NE(m_object.surface->GetFrame(0), nullptr);
-    EXPECT_EQ(Snap(*m_object.surface->GetFrame(0)), Snap(*Picture("opaque.bmp")));
+    EXPECT_EQ(SnapVisible(*m_object.surface->GetFrame(0)), SnapVisible(*Picture("opaque.bmp")));
 
     m_object.effect = ImageEffect{};
     EXPECT_EQ(m_images.ApplyEffect(&m_object, m_object.effect, 0), 0) << "an empty effect";
@@ -269,7 +269,7 @@ TEST_F(ImageObjectTest, ResetKeepsMonoAcrossPictureChanges)
     m_images.ApplyEffect(&m_object, m_object.effect, 0);
     auto grey = Picture("alpha.bmp");
     grey->MonoTone();
-    EXPECT_EQ(Snap(*m_object.surface->GetFrame(0)), Snap(*grey));
+    EXPECT_EQ(SnapVisible(*m_object.surface->GetFrame(0)), SnapVisible(*grey));
 }
 
 TEST_F(ImageObjectTest, TheOverlayIsKeyedAndItsPlaneCopiedClipped)
@@ -283,13 +283,13 @@ TEST_F(ImageObjectTest, TheOverlayIsKeyedAndItsPlaneCopiedClipped)
     auto overlay = Picture("overlay.bmp");
     expected->Blt(10, 8, 4, 3, overlay.get(), 0, 0, 1);
     expected->GetAlphaPlane().Blt(10, 8, 4, 3, &overlay->GetAlphaPlane(), 0, 0, 0);
-    const Pic got = Snap(*frame);
-    EXPECT_EQ(got, Snap(*expected)) << blittest::FirstDifference(got, Snap(*expected));
+    const Pic got = SnapVisible(*frame);
+    EXPECT_EQ(got, SnapVisible(*expected)) << blittest::FirstDifference(got, SnapVisible(*expected));
     EXPECT_EQ(got.A(11, 9), 77) << "the overlay's plane";
     EXPECT_NE(got.At(10, 9)[1], 255) << "pure green is keyed out";
 
     m_images.SetEffectImage(&m_object, "absent.bmp", 0, 0);
-    EXPECT_EQ(Snap(*m_object.surface->GetFrame(0)), Snap(*Picture("alpha.bmp"))) << "a missing overlay is skipped";
+    EXPECT_EQ(SnapVisible(*m_object.surface->GetFrame(0)), SnapVisible(*Picture("alpha.bmp"))) << "a missing overlay is skipped";
     m_images.ClearEffectImage(&m_object);
     EXPECT_EQ(m_object.effectFrame, 0);
 }
@@ -303,7 +303,7 @@ TEST_F(ImageObjectTest, AnEffectOnAnObjectWithoutPictureDrawsNothing)
     m_object.visible = 1;
     auto target = FreshTarget();
     m_images.Draw(&m_object, target.get());
-    EXPECT_EQ(Snap(*target), Snap(*FreshTarget()));
+    EXPECT_EQ(SnapVisible(*target), SnapVisible(*FreshTarget()));
 }
 
 TEST_F(ImageObjectTest, FramesOutsideTheListAreNull)
@@ -347,7 +347,7 @@ TEST_F(ImageObjectTest, ASequenceFrameBeyondAnObjectsOwnDrawsNothing)
     EXPECT_EQ(CObjectSurface::GetSequenceFrame(), 2);
     auto target = FreshTarget();
     m_images.Draw(&shorter, target.get()); // frame 2 is past its one entry
-    EXPECT_EQ(Snap(*target), Snap(*FreshTarget()));
+    EXPECT_EQ(SnapVisible(*target), SnapVisible(*FreshTarget()));
     CObjectSurface::ResetSequenceCounters();
 }
 
@@ -360,7 +360,7 @@ TEST_F(ImageObjectTest, TheAnimationIsDrawnHiddenAndRestartsAtRandom)
     ASSERT_EQ(m_object.surface->GetAnime().loaded, 1);
     auto grey = Picture("eyes.bmp");
     grey->MonoTone();
-    EXPECT_EQ(Snap(*m_object.surface->GetAnimeImage()), Snap(*grey)) << "filtered like the picture";
+    EXPECT_EQ(SnapVisible(*m_object.surface->GetAnimeImage()), SnapVisible(*grey)) << "filtered like the picture";
 
     m_object.visible = 0;
     m_object.x = 10;
@@ -369,7 +369,7 @@ TEST_F(ImageObjectTest, TheAnimationIsDrawnHiddenAndRestartsAtRandom)
     m_images.DrawAnime(&m_object, target.get());
     auto expected = FreshTarget();
     expected->Blt(12, 8, 4, 4, grey.get(), 0, 0, 2);
-    EXPECT_EQ(Snap(*target), Snap(*expected)) << "drawn at the object's place plus the animation's offset";
+    EXPECT_EQ(SnapVisible(*target), SnapVisible(*expected)) << "drawn at the object's place plus the animation's offset";
 
     // Each draw takes one number of the shared sequence; a multiple of 100
     // puts the animation back to its first frame.
@@ -446,7 +446,7 @@ TEST_F(ZoomViewTest, AViewStretchesItsSourceWithNegaAndTone)
     expected.StretchBlt(0, 0, 20, 16, &m_layers, 4, 2, 10, 8);
     expected.NegaPosi();
     expected.ColorBlend(60, 255, 0, 0);
-    Pic got = Snap(*view.surface->GetSurface()), want = Snap(expected);
+    Pic got = SnapVisible(*view.surface->GetSurface()), want = SnapVisible(expected);
     got.alpha.clear();
     want.alpha.clear();
     EXPECT_TRUE(got == want);
@@ -455,7 +455,7 @@ TEST_F(ZoomViewTest, AViewStretchesItsSourceWithNegaAndTone)
     m_images.DrawZoomScaled(view, target.get());
     auto drawn = FreshTarget();
     drawn->Blt(5, 6, 20, 16, &expected, 0, 0, 0);
-    EXPECT_EQ(Snap(*target), Snap(*drawn));
+    EXPECT_EQ(SnapVisible(*target), SnapVisible(*drawn));
 }
 
 TEST_F(ZoomViewTest, ARunningAlphaDrawsEvenAHiddenView)
@@ -473,13 +473,13 @@ TEST_F(ZoomViewTest, ARunningAlphaDrawsEvenAHiddenView)
     m_images.DrawZoomScaled(view, target.get());
     auto expected = FreshTarget();
     expected->ZoomBitBltAlpha(0, 0, view.surface->GetSurface(), 0, 0, 40, 30, 1024, 100, 0);
-    EXPECT_EQ(Snap(*target), Snap(*expected));
-    EXPECT_NE(Snap(*target), Snap(*FreshTarget()));
+    EXPECT_EQ(SnapVisible(*target), SnapVisible(*expected));
+    EXPECT_NE(SnapVisible(*target), SnapVisible(*FreshTarget()));
 
     view.tracks[ZoomObject::kAlpha].active = 0;
     target = FreshTarget();
     m_images.DrawZoomScaled(view, target.get());
-    EXPECT_EQ(Snap(*target), Snap(*FreshTarget())) << "hidden and not fading";
+    EXPECT_EQ(SnapVisible(*target), SnapVisible(*FreshTarget())) << "hidden and not fading";
 
     ZoomObject bare; // never given a picture
     bare.tracks[ZoomObject::kAlpha].active = 1;

@@ -96,7 +96,7 @@ inline std::unique_ptr<CDirectDrawSurface> Copy(CDirectDrawSurface& from)
 // Only the colour pixels: the transitions never touch the planes.
 inline bool SamePixels(CDirectDrawSurface& got, CDirectDrawSurface& want, std::string* where = nullptr)
 {
-    blittest::Pic g = blittest::Snap(got), w = blittest::Snap(want);
+    blittest::Pic g = blittest::SnapVisible(got), w = blittest::SnapVisible(want);
     g.alpha = w.alpha;
     if (g == w)
         return true;
