@@ -1,5 +1,6 @@
 #include "platform/file/FilePath.h"
 
+#include "platform/text/AsciiCase.h"
 #include "platform/text/ShiftJis.h"
 
 #include <dirent.h>
@@ -11,24 +12,6 @@
 namespace platform {
 
 namespace {
-
-// UTF-8 names: only ASCII letters fold, every byte >= 0x80 compares as is.
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 bool Exists(const std::string& path)
 {
