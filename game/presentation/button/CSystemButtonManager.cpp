@@ -56,6 +56,12 @@ std::string Field(const std::string& line, int n)
     return out;
 }
 
+// Positions and sizes far beyond any screen are damage; held in a range
+// where a child's position plus its parent's, or a drag, cannot overflow.
+constexpr int kCoordinateLimit = 32767;
+
+int Coordinate(long long v) { return static_cast<int>(std::clamp<long long>(v, -kCoordinateLimit, kCoordinateLimit)); }
+
 int FieldInt(const std::string& line, int n)
 {
     int out = 0;
@@ -128,12 +134,12 @@ int CSystemButtonManager::LoadDefinition(const char* text, std::size_t size)
             const std::string& line = lines[at + 1 + static_cast<std::size_t>(look)];
             LookRect& r = button.looks[static_cast<std::size_t>(look)];
             r.picture = FieldInt(line, 1);
-            r.x = FieldInt(line, 2);
-            r.y = FieldInt(line, 3);
-            r.sourceX = FieldInt(line, 4);
-            r.sourceY = FieldInt(line, 5);
-            r.width = FieldInt(line, 6);
-            r.height = FieldInt(line, 7);
+            r.x = Coordinate(FieldInt(line, 2));
+            r.y = Coordinate(FieldInt(line, 3));
+            r.sourceX = Coordinate(FieldInt(line, 4));
+            r.sourceY = Coordinate(FieldInt(line, 5));
+            r.width = Coordinate(FieldInt(line, 6));
+            r.height = Coordinate(FieldInt(line, 7));
         }
         const std::string parent = Field(header, 4);
         if (!StartsWith(parent, kRoot)) {
@@ -372,8 +378,9 @@ void CSystemButtonManager::Process()
         if (b.draggable) {
             const int x = CMouse::GetX(), y = CMouse::GetY();
             for (int look = kNormal; look <= kDisabled; ++look) {
-                b.looks[static_cast<std::size_t>(look)].x += x - m_lastX;
-                b.looks[static_cast<std::size_t>(look)].y += y - m_lastY;
+                LookRect& r = b.looks[static_cast<std::size_t>(look)];
+                r.x = Coordinate(static_cast<long long>(r.x) + x - m_lastX);
+                r.y = Coordinate(static_cast<long long>(r.y) + y - m_lastY);
             }
             m_lastX = x;
             m_lastY = y;

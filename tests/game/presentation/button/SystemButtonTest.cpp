@@ -144,6 +144,18 @@ TEST_F(SystemButtonTest, ReadsPicturesButtonsAndGroups)
     EXPECT_EQ(p, POINT{});
 }
 
+TEST_F(SystemButtonTest, HugeCoordinatesAreHeldInRange)
+{
+    Load({{"親", true, false, "絶対", false, 2147483647, -2147483647, 2147483647, 2147483647},
+          {"子", true, false, "0", false, 2147483647, 5, 10, 10}});
+    POINT p;
+    m_bar.GetButtonPos(&p, 1, 0);
+    EXPECT_EQ(p.x, 65534) << "the child's and the parent's, each held at 32767";
+    EXPECT_EQ(p.y, -32762);
+    EXPECT_EQ(m_bar.HitTest(32767, 0), 0);
+    EXPECT_EQ(m_bar.GetButton(0)->looks[0].width, 32767);
+}
+
 TEST_F(SystemButtonTest, ADefinitionThatEndsEarlyLeavesTheBarEmpty)
 {
     const std::string full = Definition({{"オート"}, {"スキップ"}});
