@@ -1,0 +1,35 @@
+// Movies for the movie tests, made by our own maker once per program.
+#pragma once
+
+#include "tools/movie/MovieMaker.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace movietest {
+
+// 160 x 120 at 25 frames a second, one second, blocks, with MP2 sound
+// unless told otherwise.
+inline tools::MovieSpec SmallSpec(bool audio = true, int frames = 25)
+{
+    tools::MovieSpec spec;
+    spec.audio = audio;
+    spec.frames = frames;
+    return spec;
+}
+
+inline const std::vector<std::uint8_t>& Movie(const tools::MovieSpec& spec)
+{
+    static std::map<std::tuple<int, int, int, int, bool>, std::vector<std::uint8_t>> cache;
+    auto& bytes = cache[{spec.width, spec.height, spec.fps, spec.frames, spec.audio}];
+    if (bytes.empty()) {
+        std::string why;
+        bytes = tools::MakeMpegMovie(spec, &why);
+    }
+    return bytes;
+}
+
+}  // namespace movietest
