@@ -193,8 +193,14 @@ public:
     std::uint32_t GetSystemChannelPos(int channel);
     CSoundChannelSet& GetSoundChannels() { return m_media.channels; }
     WeatherSettings& GetWeatherSettings() { return m_media.weather; }
-    // After a load: every effect the settings have on starts again at once,
-    // with its pictures.
+    // A save file's sound part put back: its channel count and records
+    // (at most ten), the channels loaded and set as the records say.
+    void RestoreSound(int count, const SoundRecord* records);
+    // A save file's weather put back: the settings kept, the effects they
+    // have off ended and those they have on started again.
+    void RestoreWeather(const WeatherSettings& settings);
+    // Every effect the settings have on starts again at once, with its
+    // pictures.
     void RestartWeather();
     // Ends the running weather effects (leaving play).
     void EndWeather();

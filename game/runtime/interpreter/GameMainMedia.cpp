@@ -264,6 +264,26 @@ void CGameMain::RestartWeather()
         ::RestartWeather(*m_media.rain, *m_media.snow, *m_media.leaf, m_media.weather, m_target, WeatherLoader());
 }
 
+void CGameMain::RestoreSound(int count, const SoundRecord* records)
+{
+    m_media.channels.RestoreRecords(count, records);
+    ApplyVolumes();
+}
+
+void CGameMain::RestoreWeather(const WeatherSettings& settings)
+{
+    m_media.weather = settings;
+    // An effect running now that the saved play did not have must not
+    // carry over into it.
+    if (!settings.rain.on && m_media.rain && m_media.rain->IsLinked())
+        m_media.rain->End();
+    if (!settings.snow.on && m_media.snow && m_media.snow->IsLinked())
+        m_media.snow->End();
+    if (!settings.leaf.on && m_media.leaf && m_media.leaf->IsLinked())
+        m_media.leaf->End();
+    RestartWeather();
+}
+
 void CGameMain::EndWeather()
 {
     if (m_media.rain && m_media.rain->IsLinked())

@@ -5,9 +5,12 @@
 #include "PlayFixture.h"
 #include "SoundTestWorld.h"
 
+#include "game/presentation/movie/CMovieDxShow.h"
 #include "game/presentation/weather/CEasyLeaf.h"
 #include "game/presentation/weather/CEasyRain.h"
 #include "game/presentation/weather/CEasySnow.h"
+
+#include "platform/msgbox/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +27,7 @@ struct MediaPlay {
         : play({{"main.txt", std::move(main)}})
     {
         play.game->SetSoundServices(env.manager.get(), archive.Reader());
-        play.game->SetMediaTasks(nullptr, &rain, &snow, &leaf);
+        play.game->SetMediaTasks(&movie, &rain, &snow, &leaf);
         GameMainLinks& links = play.game->GetLinks();
         links.isVoicePlaying = [this] { return play.game->IsVoicePlaying(); };
         links.stopVoices = [this] { play.game->StopVoiceChannels(); };
@@ -43,6 +46,7 @@ struct MediaPlay {
     soundtest::SoundEnv env;
     soundtest::SoundArchive archive;
     play_test::Play play;
+    CMovieDxShow movie;
     CEasyRain rain;
     CEasySnow snow;
     CEasyLeaf leaf;
@@ -225,6 +229,8 @@ TEST(MediaCommands, ApplyVolumesFromTheSettingsWords)
     EXPECT_EQ(m.Channel(8).GetMute(), 1);
     EXPECT_EQ(m.Channel(9).GetMute(), 0);
     EXPECT_EQ(m.play.game->GetSystemChannel(1)->GetCategoryVolume(), -1000);
+    // The movie plays at system channel 1's level.
+    EXPECT_EQ(m.movie.GetStream().GetVolume(), -2800);
     EXPECT_EQ(m.play.game->GetSystemChannel(5)->GetMute(), 0);
     // Loads keep the settings.
     m.Run("<SoundLoad 2,se.wav>");
@@ -350,6 +356,73 @@ TEST(MediaCommands, WeatherCommandsDriveTheTasksAndKeepTheSettings)
     m.play.Start();
     EXPECT_EQ(m.play.game->GetWeatherSettings().rain.amount, 100);
     EXPECT_EQ(m.play.game->GetWeatherSettings().rain.on, 0);
+}
+
+TEST(MediaCommands, MovieCommandsThatPlayNothingLetTheScriptGoOn)
+{
+    std::vector<std::string> boxes;
+    platform::ScopedMessageBoxSink sink([&](const std::string&, const std::string& text) { boxes.push_back(text); });
+    MediaPlay m;
+    ASSERT_TRUE(m.play.Start());
+    EXPECT_EQ(m.Run("<ImageMovieRun>"), CGameMain::kDone);
+    EXPECT_EQ(m.Run("<ImageMovieLoop>"), CGameMain::kDone);
+    EXPECT_TRUE(boxes.empty());
+    // A missing movie: its box, and the script goes on.
+    EXPECT_EQ(m.Run("<ImageMovieLoad missing.mpg>"), CGameMain::kDone);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "ムービーファイルが見当たりません。");
+    EXPECT_EQ(m.movie.GetSkippable(), 0);
+    // A name that is not a plain file name is refused before the movie task.
+    EXPECT_EQ(m.Run("<ImageMovieLoad ../op.mpg>"), CGameMain::kDone);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(m.play.errors.size(), 1u);
+    // Outside a movie wait nothing is drawn.
+    EXPECT_EQ(m.play.game->DrawMovie(&m.play.target), 0);
+}
+
+TEST(MediaCommands, SoundAndWeatherComeBackFromASave)
+{
+    MediaPlay m;
+    ASSERT_TRUE(m.play.Start());
+    m.Run("<SoundLoop 0,ON>");
+    m.Run("<SoundLoopPos 0,1500>");
+    m.Run("<SoundPlay 0,bgm.ogg>");
+    m.Run("<SoundFade 0,Out,100>");
+    m.Run("<SoundPlay 1,se.wav>");
+    m.Run("<SoundDir 1,Right>");
+    m.Run("<SoundVolume 1,-1500>");
+    SoundRecord saved[10];
+    for (int i = 0; i < 10; ++i)
+        saved[i] = m.Record(i);
+    m.Run("<SoundInit ALL>");
+    ASSERT_EQ(m.Channel(0).IsLoaded(), 0);
+
+    m.play.game->RestoreSound(10, saved);
+    EXPECT_STREQ(m.Record(0).fileName, "bgm.ogg");
+    // The looping music plays again, silent as it was saved.
+    EXPECT_EQ(m.Channel(0).IsPlaying(), 1);
+    EXPECT_EQ(m.Channel(0).GetLoopPosition(), 1500u);
+    EXPECT_EQ(m.Channel(0).GetFadeLevel(), CSoundProcess::kLevelMin);
+    // The effect is loaded with its settings but stays quiet.
+    EXPECT_EQ(m.Channel(1).IsLoaded(), 1);
+    EXPECT_EQ(m.Channel(1).IsPlaying(), 0);
+    EXPECT_EQ(m.Channel(1).GetPan(), -10000);
+    EXPECT_EQ(m.Channel(1).GetVolume(), -1500);
+
+    // Weather: what the save has on starts with its pictures, what it has
+    // off ends.
+    m.Run("<EasyRain ON>");
+    WeatherSettings w = DefaultWeatherSettings();
+    w.leaf.on = 1;
+    w.leaf.amount = 40;
+    m.pictures.clear();
+    m.play.game->RestoreWeather(w);
+    m.play.Frame();
+    EXPECT_EQ(m.rain.IsLinked(), 0);
+    EXPECT_EQ(m.leaf.IsLinked(), 1);
+    EXPECT_EQ(m.leaf.GetNum(), 40);
+    EXPECT_EQ(m.pictures.size(), 3u);
+    EXPECT_EQ(m.play.game->GetWeatherSettings().leaf.amount, 40);
 }
 
 } // namespace
