@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <unistd.h>
 
@@ -86,6 +87,12 @@ TEST(SampleMediaPlay, SoundMoviesAndWeatherScene)
         EXPECT_EQ(bgm.IsLooping(), 1);
         EXPECT_EQ(bgm.GetLoopPositionMode(), 1);
         EXPECT_EQ(bgm.GetLoopPosition(), 2000u);
+        // A changed setting takes effect at once, the movie's level too.
+        play.SetSettingsWord(16, 5);
+        EXPECT_EQ(bgm.GetCategoryVolume(), -5000);
+        EXPECT_EQ(play.GetMovie().GetStream().GetVolume(), game.GetSystemChannel(1)->GetCombinedVolume());
+        play.SetSettingsWord(16, 9);
+        EXPECT_EQ(bgm.GetCategoryVolume(), -1000);
 
         // WAVE, then MP3 from the left.
         r.Click(400, 300);
@@ -139,7 +146,12 @@ TEST(SampleMediaPlay, SoundMoviesAndWeatherScene)
         EXPECT_GT(Lit(movie, 0, 0, 320, 240), 320 * 240 / 2);
         // No window is drawn over a movie.
         EXPECT_EQ(Lit(movie, 20, 420, 760, 160), 0);
-        ASSERT_TRUE(UntilRealTime(r, [&] { return play.GetMovie().GetPath().find("ed.mpg") != std::string::npos; }));
+        // The player may skip it: the next one starts.
+        EXPECT_EQ(play.GetMovie().GetSkippable(), 1);
+        r.Click(400, 300);
+        r.Frames(3);
+        EXPECT_NE(play.GetMovie().GetPath().find("ed.mpg"), std::string::npos);
+        EXPECT_EQ(game.GetMovieWait(), 1);
         EXPECT_EQ(play.GetMovie().IsConcealed(), 1);
         ASSERT_TRUE(UntilRealTime(r, [&] { return game.GetMovieWait() == 0; }));
         ASSERT_TRUE(UntilPage(r, game));
@@ -175,6 +187,42 @@ TEST(SampleMediaPlay, SoundMoviesAndWeatherScene)
         EXPECT_STREQ(game.GetScriptState().scriptName, "main.txt");
         for (int c = 0; c < 10; ++c)
             EXPECT_STREQ(sound.GetRecord(c)->fileName, "") << c;
+    }));
+    EXPECT_TRUE(runner.Boxes().empty());
+}
+
+TEST(SampleMediaPlay, WithMovieIniTheMoviesAreLeftOut)
+{
+    FrameRunner runner;
+    platform::FakeGlyphSource glyphs;
+    CGamePlay play(runner.App());
+    play.SetGlyphSource(&glyphs);
+    runner.App().SetPlayServices(&play);
+    {
+        std::FILE* ini = std::fopen((runner.Folder() + "/movie.ini").c_str(), "wb");
+        ASSERT_NE(ini, nullptr);
+        std::fclose(ini);
+    }
+    ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
+        CGameMain& game = play.GetGameMain();
+        game.GetSettings()[SettingsBlock::kTextRate] = 10;
+        ASSERT_TRUE(UntilPage(r, game));
+        ASSERT_EQ(runner.App().GetVariableTable().SetValue("scene_no", 9), 1);
+        // The scene's first five pages, then the movies' place.
+        int movieWaits = 0;
+        for (int page = 0; page < 6; ++page) {
+            r.Click(400, 300);
+            for (int i = 0; i < 300 && !game.GetPageWait(); ++i) {
+                movieWaits += game.GetMovieWait();
+                r.Frame();
+            }
+            ASSERT_EQ(game.GetPageWait(), 1) << page;
+        }
+        EXPECT_EQ(movieWaits, 0);
+        EXPECT_EQ(play.GetMovie().GetFinished(), 1);
+        EXPECT_EQ(play.IsMovieListed(), 0);
+        // The page after the movies is up.
+        EXPECT_NE(game.GetCurrentState().text.count, 0);
     }));
     EXPECT_TRUE(runner.Boxes().empty());
 }
