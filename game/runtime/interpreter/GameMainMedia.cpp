@@ -198,7 +198,9 @@ int CGameMain::CmdSoundMute(const std::vector<std::string>& a)
 
 int CGameMain::CmdSoundVolume(const std::vector<std::string>& a)
 {
-    const std::int32_t level = std::clamp(Number(Arg(a, 1)), CSoundProcess::kLevelMin, 0);
+    // The channel keeps its level within -10000..0; the record keeps what
+    // the script said, as saves always have.
+    const std::int32_t level = Number(Arg(a, 1));
     // A time given, even 0, makes it a change that the channel's own step
     // completes.
     const int timed = a.size() >= 3 ? 1 : 0;
