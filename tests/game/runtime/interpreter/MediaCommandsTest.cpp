@@ -358,6 +358,25 @@ TEST(MediaCommands, WeatherCommandsDriveTheTasksAndKeepTheSettings)
     EXPECT_EQ(m.play.game->GetWeatherSettings().rain.on, 0);
 }
 
+TEST(MediaCommands, WeatherTakesAnyNumberTheScriptGives)
+{
+    MediaPlay m;
+    ASSERT_TRUE(m.play.Start());
+    const char* values[] = {"-2147483648", "2147483647", "0", "-1", "-361", "99999"};
+    for (const char* effect : {"Rain", "Snow", "Leaf"})
+        for (const char* v : values) {
+            SCOPED_TRACE(std::string(effect) + " " + v);
+            for (const char* param : {"Pow", "Speed", "Angle", "Rand"})
+                m.Run(("<Easy" + std::string(effect) + param + " " + v + ">").c_str());
+            m.Run(("<Easy" + std::string(effect) + " ON,Now>").c_str());
+            m.play.Frame(3);
+            m.Run(("<Easy" + std::string(effect) + "Angle " + std::string(v) + ">").c_str());
+            m.play.Frame(2);
+            EXPECT_GE(m.rain.GetNum(), 0);
+            EXPECT_LE(m.leaf.GetNum(), CEasyLeaf::kMaxParticles);
+        }
+}
+
 TEST(MediaCommands, MovieCommandsThatPlayNothingLetTheScriptGoOn)
 {
     std::vector<std::string> boxes;
