@@ -62,6 +62,7 @@ int CGameMain::StartScript(std::string_view name)
     std::memset(m_backlogVoices, 0, sizeof m_backlogVoices);
     m_backlogCount = 0;
     m_backlogWrite = 0;
+    StartMedia();
     m_currentWindow = 0;
     m_pageWait = m_movieWait = 0;
     StartTimedWait(0);
@@ -337,6 +338,8 @@ void CGameMain::Draw()
 {
     // The composed picture layer; the play screen holds no pictures yet, so
     // it is black under the windows.
-    if (m_target)
-        m_target->Fill(0, 0, 0);
+    if (!m_target)
+        return;
+    m_target->Fill(0, 0, 0);
+    DrawMovie(m_target);
 }

@@ -9,9 +9,11 @@
 //   GameMainDispatch.cpp   the command table and the argument helpers
 //   GameMainFlow.cpp       variables and control flow
 //   GameMainWindows.cpp    message windows, text runs, backlog, drawing
+//   GameMainMedia.cpp      sound, movie and weather
 #pragma once
 
 #include "game/presentation/message/CNamePlateTable.h"
+#include "game/runtime/interpreter/GameMainMedia.h"
 #include "game/runtime/interpreter/MessageState.h"
 #include "game/runtime/interpreter/SettingsBlock.h"
 #include "game/runtime/script/CScriptText.h"
@@ -60,6 +62,8 @@ struct GameMainLinks {
     // A fault of the script (an index out of range, a refused call): the
     // game's error log.
     std::function<void(std::string_view line)> scriptError;
+    // The panic mode of the application (every channel muted).
+    std::function<int()> isPanicMode;
 };
 
 // The system-button bar as the interpreter drives it: group 0's visibility
@@ -171,6 +175,41 @@ public:
     // before the windows; the play screen has none yet.
     void DrawImageAnimations(CDirectDrawSurface*) {}
     void UpdateZoomObjects(CDirectDrawSurface*) {}
+
+    // Sound, movie and weather (GameMainMedia.cpp).
+    // The sound manager and the sound archive's reader for every channel,
+    // and the application's movie and weather tasks (not owned).
+    void SetSoundServices(CSoundManager* manager, const FileBytesReader& reader);
+    void SetMediaTasks(CMovieDxShow* movie, CEasyRain* rain, CEasySnow* snow, CEasyLeaf* leaf);
+    // The sound words of the settings block to every channel, and the
+    // level of system channel 1 to the movie.
+    void ApplyVolumes();
+    int IsVoicePlaying();
+    void StopVoiceChannels();
+    void InitSoundChannels(int count);
+    void ReleaseSoundChannels();
+    CSoundProcess* GetSystemChannel(int channel);
+    int PlaySystemSound(int channel, std::string_view name, int loop, std::uint32_t fadeMs);
+    int StopSystemChannel(int channel, std::uint32_t fadeMs);
+    std::uint32_t GetSystemChannelPos(int channel);
+    CSoundChannelSet& GetSoundChannels() { return m_media.channels; }
+    WeatherSettings& GetWeatherSettings() { return m_media.weather; }
+    // A save file's sound part put back: its channel count and records
+    // (at most ten), the channels loaded and set as the records say.
+    void RestoreSound(int count, const SoundRecord* records);
+    // A save file's weather put back: the settings kept, the effects they
+    // have off ended and those they have on started again.
+    void RestoreWeather(const WeatherSettings& settings);
+    // Every effect the settings have on starts again at once, with its
+    // pictures.
+    void RestartWeather();
+    // Ends the running weather effects (leaving play).
+    void EndWeather();
+    // During a movie wait: the current movie frame through the movie frame
+    // surface onto the target; 1 when the movie was drawn, 0 outside a
+    // movie wait (nothing drawn).
+    int DrawMovie(CDirectDrawSurface* target);
+    CDirectDrawSurface& GetMovieFrame() { return m_media.movieFrame; }
 
     // State, for the screens, the message display and tests.
     int GetGameMode() const { return m_gameMode; }
@@ -288,6 +327,42 @@ private:
     void DrawNamePlate(CDirectDrawSurface* target, const MessageState& w0);
     void DrawPageIcon(CDirectDrawSurface* target, const MessageState& w0);
 
+    // Sound, movie and weather (GameMainMedia.cpp).
+    int CmdSoundInit(const std::vector<std::string>& a);
+    int CmdSoundLoad(const std::vector<std::string>& a);
+    int CmdSoundPlay(const std::vector<std::string>& a);
+    int CmdSoundRun(const std::vector<std::string>& a);
+    int CmdSoundLoop(const std::vector<std::string>& a);
+    int CmdSoundDir(const std::vector<std::string>& a);
+    int CmdSoundMute(const std::vector<std::string>& a);
+    int CmdSoundVolume(const std::vector<std::string>& a);
+    int CmdSoundLoopPos(const std::vector<std::string>& a);
+    int CmdSoundFade(const std::vector<std::string>& a);
+    int CmdImageMovieLoad(const std::vector<std::string>& a);
+    int CmdImageMovieIgnored(const std::vector<std::string>& a);
+    int CmdEasyRain(const std::vector<std::string>& a);
+    int CmdEasyRainPow(const std::vector<std::string>& a);
+    int CmdEasyRainSpeed(const std::vector<std::string>& a);
+    int CmdEasyRainAngle(const std::vector<std::string>& a);
+    int CmdEasyRainRand(const std::vector<std::string>& a);
+    int CmdEasySnow(const std::vector<std::string>& a);
+    int CmdEasySnowPow(const std::vector<std::string>& a);
+    int CmdEasySnowSpeed(const std::vector<std::string>& a);
+    int CmdEasySnowAngle(const std::vector<std::string>& a);
+    int CmdEasySnowRand(const std::vector<std::string>& a);
+    int CmdEasyLeaf(const std::vector<std::string>& a);
+    int CmdEasyLeafPow(const std::vector<std::string>& a);
+    int CmdEasyLeafSpeed(const std::vector<std::string>& a);
+    int CmdEasyLeafAngle(const std::vector<std::string>& a);
+    int CmdEasyLeafRand(const std::vector<std::string>& a);
+    // The part of a start of play that sound, movie and weather need.
+    void StartMedia();
+    // The script's channel argument; -1 (nothing done) outside 0-9.
+    int SoundChannel(const std::string& text);
+    // A file name of the script: 1 when it may be used.
+    int PlainName(const char* command, const std::string& name);
+    WeatherPictureLoader WeatherLoader();
+
     void RightClickAction(int skipWas);
     int DialogOpen() const;
     std::uint32_t Now() const;
@@ -361,4 +436,7 @@ private:
     int m_returnToTitlePending = 0;
     int m_quickSavePending = 0;
     int m_autoLoadPending = 0;
+
+    // Sound, movie and weather.
+    GameMainMedia m_media;
 };

@@ -19,7 +19,19 @@ CGamePlay::CGamePlay(CAdvApp& app) : m_app(app), m_formatter(&m_renderer), m_dra
     links.requestClose = [this] { m_app.OnCloseRequest(); };
     links.enableTitleMenu = [this](int enabled) { m_app.EnableTitleMenu(enabled); };
     links.scriptError = [this](std::string_view line) { m_app.GetErrorLog().Report(line); };
+    links.isVoicePlaying = [this] { return m_game.IsVoicePlaying(); };
+    links.stopVoices = [this] { m_game.StopVoiceChannels(); };
+    links.isMovieListed = [this] { return IsMovieListed(); };
+    links.isMovieFinished = [this] { return m_movie.GetFinished(); };
+    links.isPanicMode = [this] { return m_app.IsPanicMode(); };
     m_game.SetLinks(std::move(links));
+    m_game.SetMediaTasks(&m_movie, &m_rain, &m_snow, &m_leaf);
+    m_drawMessage.SetMovieListed([this] { return IsMovieListed(); });
+    m_movie.SetFileAccess(&files);
+    m_movie.SetDialogQuery([this] {
+        const GameMainLinks& l = m_game.GetLinks();
+        return l.isDialogOpen ? l.isDialogOpen() : 0;
+    });
     m_game.SetVariables(&m_app.GetVariableTable());
     m_game.SetReadState(&m_app.GetReadState());
     m_game.SetFormatter(&m_formatter);
@@ -34,7 +46,11 @@ void CGamePlay::InitSystem()
     m_app.LoadVariables();
     m_renderer.Init(m_glyphSource);
     m_formatter.LoadIconList(m_app.GetFileAccess());
+    m_game.SetSoundServices(&m_app.GetSoundManager(), FileAccessReader(m_app.GetFileAccess(), kArchiveSound));
+    m_game.ApplyVolumes();
 }
+
+int CGamePlay::IsMovieListed() { return m_app.GetTaskManager().Contains(&m_movie) ? 1 : 0; }
 
 void CGamePlay::StartFirstScreen()
 {
@@ -51,6 +67,8 @@ void CGamePlay::StartFirstScreen()
 void CGamePlay::Close()
 {
     m_app.SaveReadState();
+    m_game.ReleaseSoundChannels();
+    m_game.EndWeather();
     m_drawMessage.Suspend(1);
     m_game.Suspend(1);
 }
@@ -64,6 +82,10 @@ std::int32_t CGamePlay::GetSettingsWord(int index)
 
 void CGamePlay::SetSettingsWord(int index, std::int32_t value)
 {
-    if (index >= 0 && index < SettingsBlock::kWordCount)
-        m_game.GetSettings()[index] = value;
+    if (index < 0 || index >= SettingsBlock::kWordCount)
+        return;
+    m_game.GetSettings()[index] = value;
+    // The voice mode and the sound words take effect at once.
+    if (index == SettingsBlock::kVoiceMode || (index >= 9 && index <= 12) || (index >= 15 && index <= 18))
+        m_game.ApplyVolumes();
 }

@@ -5,9 +5,13 @@
 #pragma once
 
 #include "game/presentation/message/CDrawMessage.h"
+#include "game/presentation/movie/CMovieDxShow.h"
 #include "game/presentation/text/CTextFormatter.h"
 #include "game/presentation/text/CTextRenderer.h"
 #include "game/runtime/app/CGameServices.h"
+#include "game/presentation/weather/CEasyLeaf.h"
+#include "game/presentation/weather/CEasyRain.h"
+#include "game/presentation/weather/CEasySnow.h"
 #include "game/runtime/interpreter/CGameMain.h"
 
 class CAdvApp;
@@ -22,6 +26,12 @@ public:
     CGameMain& GetGameMain() { return m_game; }
     CDrawMessage& GetDrawMessage() { return m_drawMessage; }
     CTextFormatter& GetFormatter() { return m_formatter; }
+    CMovieDxShow& GetMovie() { return m_movie; }
+    CEasyRain& GetRain() { return m_rain; }
+    CEasySnow& GetSnow() { return m_snow; }
+    CEasyLeaf& GetLeaf() { return m_leaf; }
+    // The movie task is in the task list.
+    int IsMovieListed();
     // Where glyphs come from (not owned); null, the default, is the
     // platform's fonts. Taken at InitSystem.
     void SetGlyphSource(platform::GlyphSource* source) { m_glyphSource = source; }
@@ -57,6 +67,12 @@ public:
 private:
     CAdvApp& m_app;
     platform::GlyphSource* m_glyphSource = nullptr;
+    // The movie and weather tasks the interpreter drives; made before it,
+    // so they outlive it.
+    CMovieDxShow m_movie;
+    CEasyRain m_rain;
+    CEasySnow m_snow;
+    CEasyLeaf m_leaf;
     CTextRenderer m_renderer;
     CTextFormatter m_formatter;
     CGameMain m_game;

@@ -8,6 +8,9 @@
 #include "game/presentation/message/CDrawMessage.h"
 #include "game/presentation/text/CTextFormatter.h"
 #include "game/presentation/text/CTextRenderer.h"
+#include "game/presentation/weather/CEasyLeaf.h"
+#include "game/presentation/weather/CEasyRain.h"
+#include "game/presentation/weather/CEasySnow.h"
 #include "game/runtime/interpreter/CGameMain.h"
 #include "game/runtime/script/CReadState.h"
 #include "game/runtime/script/CVariableTable.h"
@@ -75,7 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CReadState readState;
     readState.Build({"main.txt", "sub.txt"}, reader);
 
+    // The weather the script may start, with whatever numbers it gives.
+    CEasyRain rain;
+    CEasySnow snow;
+    CEasyLeaf leaf;
     auto game = std::make_unique<CGameMain>();
+    game->SetMediaTasks(nullptr, &rain, &snow, &leaf);
     game->SetVariables(&vars);
     game->SetReadState(&readState);
     game->SetFormatter(&formatter);

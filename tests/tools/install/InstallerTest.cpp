@@ -38,6 +38,13 @@ TEST_F(InstallerTest, LaysOutTheSampleAndWritesItsKey)
 
     for (const char* folder : {"movie", "save", "sys"})
         EXPECT_TRUE(fs::is_directory(fs::path(options.targetDir) / folder)) << folder;
+    // The sample's movies, the plain one and the disguised one.
+    for (const char* movie : {"op.mpg", "ed.bmp"}) {
+        const fs::path from = fs::path(MORIHA2_SAMPLE_DIR) / "movie" / movie;
+        const fs::path to = fs::path(options.targetDir) / "movie" / movie;
+        ASSERT_TRUE(fs::exists(to)) << movie;
+        EXPECT_EQ(fs::file_size(to), fs::file_size(from)) << movie;
+    }
     for (const ArchiveInfo& a : kArchives) {
         CArchive archive;
         archive.SetKey(a.key);
