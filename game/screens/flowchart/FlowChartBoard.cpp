@@ -91,9 +91,10 @@ int FlowChartBoard::HitButton(int chip, int x, int y) const
 bool FlowChartBoard::IsLit(int chip, int x, int y, CVariableTable& vars) const
 {
     const FlowChip& c = GetChip(chip);
-    if (c.kind == FlowChip::kFlagChip)
-        return IsUnlocked(chip, vars);
-    return HitButton(chip, x, y) != 0;
+    if (!IsUnlocked(chip, vars))
+        return false;
+    // A locked route stays dark under the mouse too.
+    return c.kind == FlowChip::kFlagChip || HitButton(chip, x, y) != 0;
 }
 
 FlowChartBoard::Action FlowChartBoard::OnClick(int x, int y, bool ownerIsInterpreter, CVariableTable& vars) const

@@ -47,7 +47,8 @@ public:
     int IsUnlocked(int chip, CVariableTable& vars) const;
     // 1 when (x, y) lies in the chip's rectangle, edges included.
     int HitButton(int chip, int x, int y) const;
-    // Whether the chip is drawn from its lit look with the mouse at (x, y).
+    // Whether the chip is drawn from its lit look with the mouse at (x, y):
+    // an unlocked flag chip always, an unlocked button when hovered.
     bool IsLit(int chip, int x, int y, CVariableTable& vars) const;
 
     // A left click at (x, y) in the interact state: the first link of the
