@@ -5,6 +5,8 @@
 #include <algorithm>
 
 const char* CgGallery::ThumbnailPictureFormat() { return "ＣＧサムネイル%d.bmp"; }
+const char* CgGallery::BackgroundName() { return "CGviewer.bmp"; }
+const char* CgGallery::CommonPictureName() { return "共通.bmp"; }
 
 CgGallery::CgGallery() : m_pages(ExtraList::kCgFormat, kLayoutCapacity, ThumbnailPictureFormat())
 {

@@ -66,6 +66,9 @@ public:
     int GetScrollY() const { return m_scrollY; }
 
     static const char* ThumbnailPictureFormat();
+    static const char* LayoutFileName() { return "system6-1.lib"; }
+    static const char* BackgroundName();
+    static const char* CommonPictureName();
 
 private:
     ThumbnailPages m_pages;

@@ -2,6 +2,9 @@
 
 #include "game/runtime/data/GameUtil.h"
 
+const char* MusicRoom::TrackPictureName() { return "BGMボタン.bmp"; }
+const char* MusicRoom::CommonPictureName() { return "共通.bmp"; }
+
 MusicRoomRequest MusicRoom::OnClick(int record, bool moviePlaying)
 {
     MusicRoomRequest r;

@@ -66,6 +66,10 @@ public:
     static std::array<Digit, 4> TimeDigits(std::uint32_t positionMs);
 
     static const char* MoviePrefix() { return "movie\\"; }
+    static const char* LayoutFileName() { return "system6-3.lib"; }
+    static const char* BackgroundName() { return "BGMplayer_BG.bmp"; }
+    static const char* TrackPictureName();
+    static const char* CommonPictureName();
 
 private:
     SoundList m_list;

@@ -1,6 +1,7 @@
 #include "game/screens/extras/SceneReplay.h"
 
 const char* SceneReplay::ThumbnailPictureFormat() { return "回想サムネイル%d.bmp"; }
+const char* SceneReplay::CommonPictureName() { return "共通.bmp"; }
 const char* SceneReplay::ReturnToMenuText() { return "メニューに戻る(&M)"; }
 const char* SceneReplay::ReturnToTitleText() { return "タイトルに戻る(&T)"; }
 

@@ -41,6 +41,9 @@ public:
     SceneReplayRequest OnClick(int record, CVariableTable& vars);
 
     static const char* ThumbnailPictureFormat();
+    static const char* LayoutFileName() { return "system6-2.lib"; }
+    static const char* BackgroundName() { return "SceneReplay_BG.bmp"; }
+    static const char* CommonPictureName();
     // The window menu's return item during a replay and after it.
     static const char* ReturnToMenuText();
     static const char* ReturnToTitleText();

@@ -199,6 +199,7 @@ TEST(ThumbnailPages, LooksOfTabsAndThumbnails)
     EXPECT_EQ(p.RowOf(28), -1);
     EXPECT_EQ(p.TabOf(7), 4);
     EXPECT_EQ(p.TabOf(8), -1);
+    EXPECT_EQ(p.GetLayout().GetCapacity(), 27);
 
     const ThumbnailPages::Thumbnail slot = ThumbnailPages::DescribeThumbnail(p.EntryAt(4), true, false);
     EXPECT_FALSE(slot.drawn) << "× draws nothing, not even the locked picture";

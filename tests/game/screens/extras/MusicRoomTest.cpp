@@ -60,6 +60,7 @@ TEST(MusicRoom, SecondClickByExtension)
         EXPECT_EQ(r.gameMode, row.gameMode) << "track " << row.track;
     }
     MusicRoom room = Room();
+    EXPECT_EQ(room.GetLayout().GetCapacity(), 17);
     EXPECT_EQ(room.OnClick(kTrack + 15, false).kind, MusicRoomRequest::kNone) << "tracks past 15 have no button";
     EXPECT_EQ(room.OnClick(0, false).kind, MusicRoomRequest::kNone);
     EXPECT_EQ(room.OnClick(MusicRoom::kBackRecord, false).kind, MusicRoomRequest::kLeave);
