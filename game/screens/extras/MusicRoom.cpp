@@ -8,7 +8,8 @@ const char* MusicRoom::CommonPictureName() { return "共通.bmp"; }
 MusicRoomRequest MusicRoom::OnClick(int record, bool moviePlaying)
 {
     MusicRoomRequest r;
-    if (moviePlaying)
+    // While a movie plays, leaving would bring the title up under it.
+    if (moviePlaying && (record == kBackRecord || record == kQuitRecord))
         return r;
     if (record == kBackRecord) {
         r.kind = MusicRoomRequest::kLeave;
@@ -28,6 +29,8 @@ MusicRoomRequest MusicRoom::OnClick(int record, bool moviePlaying)
         return r;
     }
     const std::string& name = m_list.Track(k);
+    if (moviePlaying)
+        return r;
     if (IsFileExt(name, "ogg")) {
         r.kind = MusicRoomRequest::kPlaySound;
         r.channel = kMusicChannel;

@@ -47,8 +47,8 @@ public:
     void Reset() { m_selected = -1; }
     int GetSelectedTrack() const { return m_selected; }
 
-    // A click on a layout record. While a movie plays no button acts:
-    // leaving then would bring the title up under the movie.
+    // A click on a layout record. While a movie plays, back, quit and the
+    // second click of a track do nothing (a first click still selects).
     MusicRoomRequest OnClick(int record, bool moviePlaying);
     // The selected track's button in its hover look (pressed when hovered
     // and held), every other by hover and held.

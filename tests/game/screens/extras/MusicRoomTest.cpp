@@ -67,13 +67,16 @@ TEST(MusicRoom, SecondClickByExtension)
     EXPECT_EQ(room.OnClick(MusicRoom::kQuitRecord, false).kind, MusicRoomRequest::kQuit);
 }
 
-TEST(MusicRoom, NoButtonActsWhileAMoviePlays)
+TEST(MusicRoom, WhileAMoviePlaysNothingLeavesOrPlays)
 {
     MusicRoom room = Room();
     room.OnClick(kTrack + 2, false);
-    for (int record : {MusicRoom::kBackRecord, MusicRoom::kQuitRecord, kTrack + 2, kTrack + 0})
+    for (int record : {MusicRoom::kBackRecord, MusicRoom::kQuitRecord, kTrack + 2})
         EXPECT_EQ(room.OnClick(record, true).kind, MusicRoomRequest::kNone) << "record " << record;
     EXPECT_EQ(room.GetSelectedTrack(), 2);
+    EXPECT_EQ(room.OnClick(kTrack + 0, true).kind, MusicRoomRequest::kSelect) << "a first click still selects";
+    EXPECT_EQ(room.OnClick(kTrack + 0, true).kind, MusicRoomRequest::kNone);
+    EXPECT_EQ(room.OnClick(kTrack + 0, false).kind, MusicRoomRequest::kPlaySound) << "once the movie is over";
 }
 
 TEST(MusicRoom, PlayTimeDigitsStopAt9959)
