@@ -1,6 +1,7 @@
 // The sample game's extras: its CG, scene and sound lists and its flow
 // chart, read from the archives the build made, with every entry pointing
 // at something the sample has.
+#include "engine/graphics/CDIB.h"
 #include "game/runtime/data/CEventCgList.h"
 #include "game/runtime/files/CFileAccess.h"
 #include "game/runtime/script/ArchiveFileReader.h"
@@ -28,6 +29,27 @@ protected:
         ASSERT_EQ(m_files.OpenArchive(kArchivePicture, dir + "/gra.arc", kDataArchiveKey), 1);
         ASSERT_EQ(m_files.OpenArchive(kArchiveSound, dir + "/snd.arc", kDataArchiveKey), 1);
         ASSERT_EQ(m_files.OpenArchive(kArchiveData, dir + "/dat.arc", kDataArchiveKey), 1);
+        ASSERT_EQ(m_files.OpenArchive(kArchiveSystem, dir + "/system.arc", kSystemArchiveKey), 1);
+    }
+    // Every record is a button on the screen whose looks lie in its picture.
+    void CheckLayout(const ScreenLayout& layout, int firstOther, const std::string& first, const std::string& other)
+    {
+        CDIB common, second;
+        ASSERT_EQ(m_files.LoadDib(first, &common), 1);
+        ASSERT_EQ(m_files.LoadDib(other, &second), 1);
+        ASSERT_GT(common.GetWidth(), 0) << first;
+        ASSERT_GT(second.GetWidth(), 0) << other;
+        for (int k = 1; k <= layout.GetCapacity(); ++k) {
+            const LayoutRecord& r = layout[k];
+            ASSERT_FALSE(r.IsEmpty()) << "record " << k;
+            const CDIB& picture = k < firstOther ? common : second;
+            for (const LayoutRecord::LookRect& l : r.looks) {
+                EXPECT_LE(l.x + l.w, 800) << "record " << k;
+                EXPECT_LE(l.y + l.h, 600) << "record " << k;
+                EXPECT_LE(l.sourceX + l.w, picture.GetWidth()) << "record " << k;
+                EXPECT_LE(l.sourceY + l.h, picture.GetHeight()) << "record " << k;
+            }
+        }
     }
     bool HasScript(const std::string& name) const { return m_files.GetFileSize(name, kArchiveScript) != 0; }
 };
@@ -115,6 +137,32 @@ TEST_F(SampleExtrasTest, TracksAreSoundsMoviesAndScriptsOfTheSample)
     EXPECT_EQ(kinds[MusicRoomRequest::kPlaySound], 2);
     EXPECT_EQ(kinds[MusicRoomRequest::kPlayMovie], 1);
     EXPECT_EQ(kinds[MusicRoomRequest::kStartScript], 1);
+}
+
+TEST_F(SampleExtrasTest, LayoutsAndPicturesOfTheThreeScreens)
+{
+    CgGallery gallery;
+    ASSERT_EQ(gallery.GetPages().GetLayout().Load(m_files, CgGallery::LayoutFileName()), 1);
+    CheckLayout(gallery.GetPages().GetLayout(), CgGallery::kFirstThumbnailRecord, CgGallery::CommonPictureName(),
+                gallery.GetPages().ThumbnailPictureName(0));
+    SceneReplay scenes;
+    ASSERT_EQ(scenes.GetPages().GetLayout().Load(m_files, SceneReplay::LayoutFileName()), 1);
+    CheckLayout(scenes.GetPages().GetLayout(), SceneReplay::kFirstThumbnailRecord, SceneReplay::CommonPictureName(),
+                scenes.GetPages().ThumbnailPictureName(2));
+    MusicRoom room;
+    ASSERT_EQ(room.GetLayout().Load(m_files, MusicRoom::LayoutFileName()), 1);
+    CheckLayout(room.GetLayout(), MusicRoom::kFirstTrackRecord, MusicRoom::CommonPictureName(),
+                MusicRoom::TrackPictureName());
+    for (const char* name : {CgGallery::BackgroundName(), SceneReplay::BackgroundName(), MusicRoom::BackgroundName()})
+        EXPECT_NE(m_files.GetFileSize(name, kArchivePicture), 0u) << name;
+    for (int p = 0; p < CgGallery::kPages; ++p)
+        EXPECT_NE(m_files.GetFileSize(gallery.GetPages().ThumbnailPictureName(p), kArchivePicture), 0u) << p;
+    for (int p = 0; p < SceneReplay::kPages; ++p)
+        EXPECT_NE(m_files.GetFileSize(scenes.GetPages().ThumbnailPictureName(p), kArchivePicture), 0u) << p;
+    // The digit strip is blended by its alpha plane.
+    CDIB track;
+    ASSERT_EQ(m_files.LoadDib(MusicRoom::TrackPictureName(), &track), 1);
+    EXPECT_GE(track.GetHeight(), 704 + MusicRoom::kDigitHeight);
 }
 
 TEST_F(SampleExtrasTest, FlowChartPicturesAndTheFlagsTheEndingSets)
