@@ -1,0 +1,60 @@
+// The pages of thumbnails that the CG gallery and the scene replay share:
+// the list, the button layout (1 back, 2 quit, then one tab per page, then
+// the twenty thumbnails of the current page), the current page and the
+// looks of tabs and thumbnails.
+#pragma once
+
+#include "game/screens/extras/ExtraList.h"
+#include "game/screens/layout/ScreenLayout.h"
+
+#include <string>
+
+class ThumbnailPages {
+public:
+    static constexpr int kBackRecord = 1;
+    static constexpr int kQuitRecord = 2;
+    static constexpr int kFirstTabRecord = 3;
+    static constexpr int kRows = ExtraList::kRows;
+
+    // thumbnailPicture: the page's picture name, with %d for page + 1.
+    ThumbnailPages(ExtraList::Format format, int layoutCapacity, const char* thumbnailPicture);
+
+    ExtraList& GetList() { return m_list; }
+    const ExtraList& GetList() const { return m_list; }
+    ScreenLayout& GetLayout() { return m_layout; }
+    const ScreenLayout& GetLayout() const { return m_layout; }
+
+    int GetPageCount() const { return m_list.GetPageCount(); }
+    int GetFirstThumbnailRecord() const { return kFirstTabRecord + GetPageCount(); }
+    // No page is loaded yet.
+    void ForgetPage() { m_page = -1; }
+    int GetPage() const { return m_page; }
+    // Makes p the current page; true when its thumbnail picture has to be
+    // loaded (p differs from the current page). Pages outside the list are
+    // refused.
+    bool SelectPage(int p);
+    std::string ThumbnailPictureName(int page) const;
+
+    // The tab of a layout record (-1 for any other record), the row of a
+    // thumbnail record (-1 likewise).
+    int TabOf(int record) const;
+    int RowOf(int record) const;
+    const ExtraListEntry& EntryAt(int row) const { return m_list.Entry(m_page, row); }
+
+    // Buttons and tabs: the look by hover and held, the current page's tab
+    // in its hover look (pressed when hovered and held).
+    int LookOf(int record, int hovered, bool held) const;
+
+    struct Thumbnail {
+        bool drawn = false;       // "×" slots draw nothing at all
+        bool unlocked = false;    // from the thumbnail picture, else the locked picture
+        bool darkened = false;    // every one but the hovered one
+    };
+    static Thumbnail DescribeThumbnail(const ExtraListEntry& entry, bool unlocked, bool hovered);
+
+private:
+    ExtraList m_list;
+    ScreenLayout m_layout;
+    const char* m_thumbnailPicture;
+    int m_page = -1;
+};
