@@ -5,10 +5,14 @@
 #pragma once
 
 #include "game/presentation/message/CDrawMessage.h"
+#include "game/presentation/movie/CMovieDxShow.h"
+#include "game/presentation/sound/CSoundChannelSet.h"
+#include "game/presentation/transition/CTransitionSet.h"
 #include "game/presentation/text/CTextFormatter.h"
 #include "game/presentation/text/CTextRenderer.h"
 #include "game/runtime/app/CGameServices.h"
 #include "game/runtime/interpreter/CGameMain.h"
+#include "game/screens/title/CTitle.h"
 
 class CAdvApp;
 
@@ -28,7 +32,10 @@ public:
 
     void InitSystem() override;
     CDirectDrawSurface* GetCountdownSurface(int) override { return nullptr; }
-    // Until the title screen exists the run starts playing the first script.
+    // The game starts at its title (with the logo sequence); a run that
+    // tests play alone starts the first script at once.
+    enum class FirstScreen { kTitle, kPlay };
+    void SetFirstScreen(FirstScreen first) { m_firstScreen = first; }
     void StartFirstScreen() override;
     void SaveSettings() override {}
     void Close() override;
@@ -52,7 +59,13 @@ public:
     void OpenBacklog() override {}
     void QuickSave() override {}
     void QuickLoad() override {}
-    void RequestReturnToTitle() override {}
+    void RequestReturnToTitle() override { m_game.RequestReturnToTitle(); }
+
+    // The title and what it and the start of play share with play.
+    CTitle& GetTitle() { return m_title; }
+    CTransitionSet& GetTransitions() { return m_transitions; }
+    CMovieDxShow& GetMovie() { return m_movie; }
+    CSoundChannelSet& GetSoundChannels() { return m_sound; }
 
 private:
     CAdvApp& m_app;
@@ -61,4 +74,13 @@ private:
     CTextFormatter m_formatter;
     CGameMain m_game;
     CDrawMessage m_drawMessage;
+
+    // Play lifecycle and the title (CGamePlayLifecycle.cpp).
+    void WireLifecycle();
+    void PrepareTargets();
+    FirstScreen m_firstScreen = FirstScreen::kPlay;
+    CTransitionSet m_transitions;
+    CMovieDxShow m_movie;
+    CSoundChannelSet m_sound;
+    CTitle m_title;
 };
