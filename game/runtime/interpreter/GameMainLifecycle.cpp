@@ -80,11 +80,12 @@ int CGameMain::StartGame(std::string_view script, std::string_view saveFile)
     UpdateZoomObjects(&m_life.frame);
     if (m_target)
         m_life.oldFrame.Blt(0, 0, 800, 600, m_target, 0, 0, 0);
-    End();
-    if (m_links.startCrossFade)
+    // Without a fade play goes on at once: a task ended in this pass could
+    // not be listed again before the pass is over.
+    if (m_links.startCrossFade) {
+        End();
         m_links.startCrossFade(kStartFadeMs, &m_life.oldFrame, &m_life.frame);
-    else
-        OnTransitionEnd();
+    }
     return 1;
 }
 
@@ -151,11 +152,10 @@ void CGameMain::FadeIn()
     UpdateZoomObjects(fresh);
     if (m_target)
         old->Blt(0, 0, 800, 600, m_target, 0, 0, 0);
-    Suspend(1);
-    if (m_links.startCrossFade)
+    if (m_links.startCrossFade) {
+        Suspend(1);
         m_links.startCrossFade(kStartFadeMs, old, fresh);
-    else
-        OnTransitionEnd();
+    }
 }
 
 int CGameMain::OpenFromPlay(const char* caller, const std::function<int()>& open)

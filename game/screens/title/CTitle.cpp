@@ -131,12 +131,13 @@ void CTitle::FadeIn(std::uint32_t ms)
 {
     if (m_back)
         m_oldPicture.Blt(0, 0, kScreenWidth, kScreenHeight, m_back, 0, 0, 0);
+    // Without a fade the title goes on at once: a task ended in this pass
+    // could not be listed again before the pass is over.
+    if (!m_cross)
+        return;
     Suspend(1);
-    if (m_cross)
-        m_cross->Start(ms, m_back, &m_oldPicture, &m_newPicture, nullptr, this,
-                       CBaseTask::Resume(&CBaseTask::OnTransitionEnd));
-    else
-        OnTransitionEnd();
+    m_cross->Start(ms, m_back, &m_oldPicture, &m_newPicture, nullptr, this,
+                   CBaseTask::Resume(&CBaseTask::OnTransitionEnd));
 }
 
 void CTitle::ShowPicture(const char* name, std::uint32_t ms)
@@ -151,11 +152,10 @@ void CTitle::ShowPicture(const char* name, std::uint32_t ms)
 
 void CTitle::Wait(std::uint32_t ms)
 {
+    if (!m_wait)
+        return;
     Suspend(1);
-    if (m_wait)
-        m_wait->Start(ms, this, CBaseTask::Resume(&CBaseTask::OnTransitionEnd));
-    else
-        OnTransitionEnd();
+    m_wait->Start(ms, this, CBaseTask::Resume(&CBaseTask::OnTransitionEnd));
 }
 
 void CTitle::StartPlay(const char* script, std::string_view saveFile)
