@@ -21,6 +21,24 @@ void CGamePlay::WireLifecycle()
         m_transitions.cross.Start(ms, m_app.GetDraw().GetBackSurface(), oldPicture, newPicture, nullptr, &m_game,
                                   CBaseTask::Resume(&CGameMain::OnTransitionEnd));
     };
+    // The application's question, unless the dialog is joined to play
+    // directly. Without a dialog a question counts as answered YES, as the
+    // application's own questions do.
+    if (!links.isDialogOpen)
+        links.isDialogOpen = [this] {
+            CYesNoServices* yesNo = m_app.GetYesNoServices();
+            return yesNo && yesNo->IsOpen() ? 1 : 0;
+        };
+    if (!links.openDialog)
+        links.openDialog = [this](int kind) {
+            if (CYesNoServices* yesNo = m_app.GetYesNoServices())
+                yesNo->Show(kind);
+        };
+    if (!links.dialogAnswer)
+        links.dialogAnswer = [this] {
+            CYesNoServices* yesNo = m_app.GetYesNoServices();
+            return yesNo ? yesNo->GetResult() : 1;
+        };
     links.workSurface = [this](int index) { return &m_app.GetWorkSurface(index); };
     links.reloadVariables = [this] { m_app.LoadVariables(); };
     links.saveReadState = [this] { m_app.SaveReadState(); };
