@@ -51,12 +51,12 @@ public:
     void ToggleMessageWindows() override { m_game.HideWindow(); }
     void ToggleAuto() override { m_game.SetAutoMode(m_game.IsAutoMode() ? 0 : 1); }
     void ToggleSkip() override { m_game.SetSkipMode(m_game.IsSkipMode() ? 0 : 1); }
-    // The screens and save files are not part of play yet.
-    void OpenSave() override {}
-    void OpenLoad() override {}
-    void OpenFlowChart() override {}
-    void OpenConfig() override {}
-    void OpenBacklog() override {}
+    // The openers refuse the screens that are not part of the game yet.
+    void OpenSave() override { m_game.OpenSaveScreen(); }
+    void OpenLoad() override { m_game.OpenLoadScreen(); }
+    void OpenFlowChart() override { m_game.OpenFlowChart(); }
+    void OpenConfig() override { m_game.OpenConfig(); }
+    void OpenBacklog() override { m_game.OpenBacklog(); }
     void QuickSave() override {}
     void QuickLoad() override {}
     void RequestReturnToTitle() override { m_game.RequestReturnToTitle(); }
