@@ -71,14 +71,14 @@ bool InstallSample(const InstallOptions& options, std::string* error)
         if (!bytes || !WriteFileBytes(to.string(), *bytes, &why))
             return Fail(error, "cannot write " + to.string() + ": " + why);
     }
-    // The movies lie as files in the installation's movie folder.
+    // The movies lie on disk beside the archives, as the game reads them.
     const fs::path movies = fs::path(options.sampleDir) / "movie";
     if (fs::is_directory(movies, ec)) {
         for (const fs::directory_entry& entry : fs::directory_iterator(movies, ec)) {
             if (!entry.is_regular_file(ec))
                 continue;
-            fs::copy_file(entry.path(), target / "movie" / entry.path().filename(), fs::copy_options::overwrite_existing,
-                          ec);
+            const fs::path to = target / "movie" / entry.path().filename();
+            fs::copy_file(entry.path(), to, fs::copy_options::overwrite_existing, ec);
             if (ec)
                 return Fail(error, "cannot copy " + entry.path().string() + ": " + ec.message());
         }

@@ -8,6 +8,7 @@ int AdvAppMain(const std::function<void(CAdvApp&)>& prepare)
 {
     CAdvApp app;
     CGamePlay play(app);
+    play.SetFirstScreen(CGamePlay::FirstScreen::kTitle);
     app.SetPlayServices(&play);
     if (prepare)
         prepare(app);

@@ -114,6 +114,7 @@ public:
     void SetPlayServices(CPlayServices* play) { m_play = play; }
     void SetYesNoServices(CYesNoServices* yesNo) { m_yesNo = yesNo; }
     CPlayServices* GetPlayServices() const { return m_play; }
+    CYesNoServices* GetYesNoServices() const { return m_yesNo; }
 
     int GetQuitPending() const { return m_bQuitPending; }
     bool HoldsInstanceLock() const { return m_instanceLock.IsHeld(); }

@@ -64,6 +64,40 @@ struct GameMainLinks {
     std::function<void(std::string_view line)> scriptError;
     // The panic mode of the application (every channel muted).
     std::function<int()> isPanicMode;
+
+    // Play lifecycle and the screens opened from play.
+    // The overlays (message display, system-button bar): started on the
+    // back surface at the start of play, ended with it.
+    std::function<void()> startOverlays;
+    std::function<void()> endOverlays;
+    // A cross-fade of ms from the old to the new picture into the back
+    // surface that calls CGameMain::OnTransitionEnd when it is over.
+    std::function<void(std::uint32_t ms, CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture)>
+        startCrossFade;
+    // The pictures of the play screen (images and zoom views) into target;
+    // without it the play screen is black under the windows.
+    std::function<void(CDirectDrawSurface* target)> renderPictures;
+    // The application's work surfaces 0 and 1.
+    std::function<CDirectDrawSurface*(int index)> workSurface;
+    // variable.csv again; option.dat read and written; kidoku.dat written.
+    std::function<void()> reloadVariables;
+    std::function<void()> readSystemData;
+    std::function<void()> writeSystemData;
+    std::function<void()> saveReadState;
+    // The screen that play returns to, by game mode (0: the title's menu).
+    std::function<void(int mode)> showReturnScreen;
+    // Closes the configuration and save/load screens without callbacks.
+    std::function<void()> closeScreens;
+    // The screens' Open with CGameMain as owner and OnTransitionEnd as
+    // callback: 1 opened (the callback will come), 0 refused. Empty: the
+    // screen is not part of the game, and opening it is refused.
+    std::function<int()> configOpen;
+    std::function<int()> backlogOpen;
+    std::function<int()> saveOpen;
+    std::function<int()> loadOpen;
+    std::function<int()> flowChartOpen;
+    // The system-button bar's scene text (title, date).
+    std::function<void(const char* title, const char* date)> setSceneText;
 };
 
 // The system-button bar as the interpreter drives it: group 0's visibility
@@ -213,7 +247,8 @@ public:
 
     // State, for the screens, the message display and tests.
     int GetGameMode() const { return m_gameMode; }
-    void SetGameMode(int mode) { m_gameMode = mode; }
+    // Modes 0-3 keep g_scene_mode in step (0 for 0 and 1, 1 for 2 and 3).
+    void SetGameMode(int mode);
     SettingsBlock& GetSettings() { return m_settings; }
     SystemBarState& GetSystemBar() { return m_bar; }
     ScriptState& GetScriptState() { return m_script; }
@@ -242,6 +277,37 @@ public:
     // Stand-ins for the choice menus, which other commands open.
     void SetChoiceOpen(int open) { m_choiceOpen = open; }
     void SetMaskChoiceOpen(int open) { m_maskChoiceOpen = open; }
+
+    // Play lifecycle (GameMainLifecycle.cpp). Scripts named empty are
+    // "main.txt"; an empty save file is a fresh start.
+    static constexpr std::uint32_t kStartFadeMs = 1000;
+    static constexpr const char* kFirstScript = "main.txt";
+    int StartGame(std::string_view script, std::string_view saveFile);
+    int InitScreen(std::string_view script);
+    void Release();
+    void Close();
+    int ReturnToTitle();
+    void FadeIn();
+    // The play screen into target: its pictures, and with windows the
+    // message windows over them.
+    void Redraw(CDirectDrawSurface* target, int withWindows);
+    int OpenConfig();
+    int OpenBacklog();
+    int OpenSaveScreen();
+    int OpenLoadScreen();
+    int OpenFlowChart();
+    int RequestReturnToTitle();
+    int RequestQuickSave();
+    int IsYesNoOpen() const { return DialogOpen(); }
+    void SuspendOverlays(int flag);
+    void UpdateSceneTitle();
+    int IsReturnToTitlePending() const { return m_returnToTitlePending; }
+    int IsQuickSavePending() const { return m_quickSavePending; }
+    int IsReinitRequested() const { return m_reinitRequest; }
+    CDirectDrawSurface& GetFrameSurface() { return m_life.frame; }
+    CDirectDrawSurface& GetOldFrameSurface() { return m_life.oldFrame; }
+    // Animations running (image moves); the screens are refused meanwhile.
+    void SetAnimationRunning(int running) { m_animationRunning = running; }
 
     // One tag of the script; its result.
     int ExecCommand(std::string_view tag);
@@ -364,6 +430,7 @@ private:
     WeatherPictureLoader WeatherLoader();
 
     void RightClickAction(int skipWas);
+    int OpenFromPlay(const char* caller, const std::function<int()>& open);
     int DialogOpen() const;
     std::uint32_t Now() const;
 
@@ -439,4 +506,9 @@ private:
 
     // Sound, movie and weather.
     GameMainMedia m_media;
+    // Play lifecycle: the composed frame and the screen it replaces.
+    struct Lifecycle {
+        CDirectDrawSurface frame;
+        CDirectDrawSurface oldFrame;
+    } m_life;
 };

@@ -36,6 +36,7 @@ CGamePlay::CGamePlay(CAdvApp& app) : m_app(app), m_formatter(&m_renderer), m_dra
     m_game.SetReadState(&m_app.GetReadState());
     m_game.SetFormatter(&m_formatter);
     m_game.SetScriptReader(FileAccessReader(files, kArchiveScript));
+    WireLifecycle();
 }
 
 CGamePlay::~CGamePlay() = default;
@@ -52,25 +53,10 @@ void CGamePlay::InitSystem()
 
 int CGamePlay::IsMovieListed() { return m_app.GetTaskManager().Contains(&m_movie) ? 1 : 0; }
 
-void CGamePlay::StartFirstScreen()
-{
-    CDirectDrawSurface* back = m_app.GetDraw().GetBackSurface();
-    m_game.SetTarget(back);
-    m_game.SetSurfaceFormat(back->GetPixelFormat());
-    if (!m_game.StartScript(kFirstScript)) {
-        EngineLog().Printf("CGamePlay::StartFirstScreen %s を始められません", kFirstScript);
-        return;
-    }
-    m_drawMessage.Start(back);
-}
-
 void CGamePlay::Close()
 {
-    m_app.SaveReadState();
-    m_game.ReleaseSoundChannels();
-    m_game.EndWeather();
-    m_drawMessage.Suspend(1);
-    m_game.Suspend(1);
+    m_title.Suspend(1);
+    m_game.Close();
 }
 
 std::int32_t CGamePlay::GetSettingsWord(int index)

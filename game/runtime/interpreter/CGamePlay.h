@@ -6,6 +6,8 @@
 
 #include "game/presentation/message/CDrawMessage.h"
 #include "game/presentation/movie/CMovieDxShow.h"
+#include "game/presentation/sound/CSoundChannelSet.h"
+#include "game/presentation/transition/CTransitionSet.h"
 #include "game/presentation/text/CTextFormatter.h"
 #include "game/presentation/text/CTextRenderer.h"
 #include "game/runtime/app/CGameServices.h"
@@ -13,6 +15,7 @@
 #include "game/presentation/weather/CEasyRain.h"
 #include "game/presentation/weather/CEasySnow.h"
 #include "game/runtime/interpreter/CGameMain.h"
+#include "game/screens/title/CTitle.h"
 
 class CAdvApp;
 
@@ -38,7 +41,10 @@ public:
 
     void InitSystem() override;
     CDirectDrawSurface* GetCountdownSurface(int) override { return nullptr; }
-    // Until the title screen exists the run starts playing the first script.
+    // The game starts at its title (with the logo sequence); a run that
+    // tests play alone starts the first script at once.
+    enum class FirstScreen { kTitle, kPlay };
+    void SetFirstScreen(FirstScreen first) { m_firstScreen = first; }
     void StartFirstScreen() override;
     void SaveSettings() override {}
     void Close() override;
@@ -54,15 +60,21 @@ public:
     void ToggleMessageWindows() override { m_game.HideWindow(); }
     void ToggleAuto() override { m_game.SetAutoMode(m_game.IsAutoMode() ? 0 : 1); }
     void ToggleSkip() override { m_game.SetSkipMode(m_game.IsSkipMode() ? 0 : 1); }
-    // The screens and save files are not part of play yet.
-    void OpenSave() override {}
-    void OpenLoad() override {}
-    void OpenFlowChart() override {}
-    void OpenConfig() override {}
-    void OpenBacklog() override {}
+    // The openers refuse the screens that are not part of the game yet.
+    void OpenSave() override { m_game.OpenSaveScreen(); }
+    void OpenLoad() override { m_game.OpenLoadScreen(); }
+    void OpenFlowChart() override { m_game.OpenFlowChart(); }
+    void OpenConfig() override { m_game.OpenConfig(); }
+    void OpenBacklog() override { m_game.OpenBacklog(); }
     void QuickSave() override {}
     void QuickLoad() override {}
-    void RequestReturnToTitle() override {}
+    void RequestReturnToTitle() override { m_game.RequestReturnToTitle(); }
+
+    // The title and what it and the start of play share with play.
+    CTitle& GetTitle() { return m_title; }
+    CTransitionSet& GetTransitions() { return m_transitions; }
+    // The title's music plays on play's own system channel 0.
+    CSoundChannelSet& GetSoundChannels() { return m_game.GetSoundChannels(); }
 
 private:
     CAdvApp& m_app;
@@ -77,4 +89,11 @@ private:
     CTextFormatter m_formatter;
     CGameMain m_game;
     CDrawMessage m_drawMessage;
+
+    // Play lifecycle and the title (CGamePlayLifecycle.cpp).
+    void WireLifecycle();
+    void PrepareTargets();
+    FirstScreen m_firstScreen = FirstScreen::kPlay;
+    CTransitionSet m_transitions;
+    CTitle m_title;
 };

@@ -10,6 +10,11 @@
 #   binary_test.sh BIN_DIR SAMPLE_DIR xvfb     on a virtual X display: a
 #       screenshot shows the window's menu bar; the game then ends through
 #       its menu (skipped, status 77, without Xvfb or ImageMagick)
+#   binary_test.sh BIN_DIR SAMPLE_DIR title     on a virtual X display,
+#       driven by xdotool: a click skips the logo, the title's menu shows
+#       (a screenshot, kept as title-shot.png beside BIN_DIR), new game
+#       starts play, and the game ends through its menu (skipped, status
+#       77, without Xvfb, ImageMagick or xdotool)
 set -euo pipefail
 
 bin=$1 sample=$2 mode=$3
@@ -44,6 +49,70 @@ wait_held() {
   return 1
 }
 
+# Game coordinates in the window: the drawn menu bar lies above them.
+bar_height=19
+# The colour of (x, y) of the game's picture in the screenshot, as #RRGGBB.
+colour_at() {
+  convert "$1" -crop "1x1+$2+$(($3 + bar_height))" -depth 8 -format '#%[hex:p{0,0}]' info: | cut -c1-7
+}
+# A click as a hand makes it: the release comes a moment after the press
+# (the game drops button releases queued behind a press).
+click_at() {
+  DISPLAY=$display xdotool mousemove --window "$1" "$2" "$3" mousedown 1
+  sleep 0.1
+  DISPLAY=$display xdotool mouseup 1
+}
+title_run() {
+  DISPLAY=$display "$bin/moriha2" 2>err.txt &
+  first=$!
+  wait_held || { cat err.txt; fail "the game never took its lock"; }
+  # SDL may replace its first window while it sets up: take the one that
+  # is still there a moment later.
+  local window= again=
+  for _ in $(seq 50); do
+    sleep 0.2
+    window=$(DISPLAY=$display xdotool search --onlyvisible --pid "$first" 2>/dev/null | tail -1) || true
+    [ -n "$window" ] || continue
+    sleep 0.3
+    again=$(DISPLAY=$display xdotool search --onlyvisible --pid "$first" 2>/dev/null | tail -1) || true
+    [ "$window" = "$again" ] && DISPLAY=$display xdotool getwindowgeometry "$window" >/dev/null 2>&1 && break
+    window=
+  done
+  [ -n "$window" ] || fail "no game window"
+  # A click during the logo jumps to the title's background fade.
+  click_at "$window" 400 $((200 + bar_height))
+  DISPLAY=$display xdotool mousemove --window "$window" 60 $((60 + bar_height))
+  # The new-game button in its normal look, the night sky of a first play
+  # around it, once the fades are over.
+  local button sky
+  for _ in $(seq 30); do
+    sleep 0.5
+    DISPLAY=$display import -window "$window" shot.png
+    button=$(colour_at shot.png 450 305)
+    [ "$button" = "#2A3354" ] && break
+  done
+  cp shot.png "$bin/../title-shot.png"
+  sky=$(colour_at shot.png 40 200)
+  [ "$button" = "#2A3354" ] || fail "no new-game button on the title (colour $button)"
+  [ "$sky" != "#000000" ] && [ "$sky" != "#FFFFFF" ] || fail "no title background (colour $sky)"
+  # New game: the title fades into the first page of play.
+  click_at "$window" 400 $((318 + bar_height))
+  sleep 2
+  DISPLAY=$display import -window "$window" play.png
+  local after
+  after=$(colour_at play.png 450 305)
+  [ "$after" != "#2A3354" ] && [ "$after" != "#4A64A8" ] || fail "the title still shows after new game"
+  click_at "$window" 5 5
+  sleep 0.5
+  click_at "$window" 10 52
+  local status=0
+  wait "$first" || status=$?
+  first=
+  [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
+  [ -s game/GameErrorLog.txt ] && { iconv -f CP932 -t UTF-8 game/GameErrorLog.txt; fail "the game logged errors"; }
+  echo "logo skipped, title shown (button $button, sky $sky), new game played ($after), ended through the menu"
+}
+
 case $mode in
   menu-exit)
     printf '# the file menu, then Exit\n10 click 5 5\n20 click 10 52\n' >replay.txt
@@ -70,8 +139,9 @@ case $mode in
     flock -n "$work/moriha2_app.lock" true || fail "the lock is still held"
     echo "second instance refused; first ran on and ended cleanly"
     ;;
-  xvfb)
+  xvfb|title)
     command -v Xvfb >/dev/null && command -v import >/dev/null || { echo "no Xvfb or import"; exit 77; }
+    [ "$mode" = title ] && ! command -v xdotool >/dev/null && { echo "no xdotool"; exit 77; }
     display=
     for n in $(seq $((100 + $$ % 50)) 199); do
       [ -e "/tmp/.X$n-lock" ] && continue
@@ -86,15 +156,19 @@ case $mode in
       command -v xdpyinfo >/dev/null || { sleep 1; break; }
       sleep 0.1
     done
-    printf '# the file menu, then Exit, after about eight seconds
-240 click 5 5
-255 click 10 52
-' >replay.txt
     unset SDL_VIDEODRIVER
     # SDL's X11 video opens a D-Bus connection that lives until the process
     # ends; a leak-checking build is not to count it.
     echo "leak:libdbus-1.so" >lsan.supp
     export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    if [ "$mode" = title ]; then
+      title_run
+      exit 0
+    fi
+    printf '# the file menu, then Exit, after about eight seconds
+240 click 5 5
+255 click 10 52
+' >replay.txt
     DISPLAY=$display "$bin/moriha2" --replay replay.txt 2>err.txt &
     first=$!
     wait_held || { cat err.txt; fail "the game never took its lock"; }

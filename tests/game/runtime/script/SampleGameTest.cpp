@@ -144,7 +144,7 @@ TEST_F(SampleGameTest, VariablesOfTheSample)
 {
     CVariableTable variables(FileAccessReader(m_files, kArchiveData));
     ASSERT_EQ(variables.Load("variable.csv"), 1);
-    EXPECT_EQ(variables.NumberCount(), 37);
+    EXPECT_EQ(variables.NumberCount(), 41);
     EXPECT_EQ(variables.StringCount(), 2);
     EXPECT_EQ(variables.GetValue("trust"), 50);
     EXPECT_EQ(variables.GetValue("G_AUTO_ID"), -1);

@@ -1,0 +1,106 @@
+// Play's start and end and the title, joined to the application: the
+// cross-fades and waits, the logo movie, the title music, the overlays and
+// the files play writes when it ends.
+#include "game/runtime/interpreter/CGamePlay.h"
+
+#include "engine/util/CLogFile.h"
+#include "game/runtime/app/CAdvApp.h"
+#include "game/runtime/script/ArchiveFileReader.h"
+
+void CGamePlay::WireLifecycle()
+{
+    CFileAccess& files = m_app.GetFileAccess();
+
+    GameMainLinks& links = m_game.GetLinks();
+    links.startOverlays = [this] { m_drawMessage.Start(m_app.GetDraw().GetBackSurface()); };
+    links.endOverlays = [this] { m_drawMessage.Suspend(1); };
+    links.suspendOverlays = [this](int flag) { m_drawMessage.Suspend(flag); };
+    links.startCrossFade = [this](std::uint32_t ms, CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture) {
+        m_transitions.cross.Start(ms, m_app.GetDraw().GetBackSurface(), oldPicture, newPicture, nullptr, &m_game,
+                                  CBaseTask::Resume(&CGameMain::OnTransitionEnd));
+    };
+    // The application's question, unless the dialog is joined to play
+    // directly. Without a dialog a question counts as answered YES, as the
+    // application's own questions do.
+    if (!links.isDialogOpen)
+        links.isDialogOpen = [this] {
+            CYesNoServices* yesNo = m_app.GetYesNoServices();
+            return yesNo && yesNo->IsOpen() ? 1 : 0;
+        };
+    if (!links.openDialog)
+        links.openDialog = [this](int kind) {
+            if (CYesNoServices* yesNo = m_app.GetYesNoServices())
+                yesNo->Show(kind);
+        };
+    if (!links.dialogAnswer)
+        links.dialogAnswer = [this] {
+            CYesNoServices* yesNo = m_app.GetYesNoServices();
+            return yesNo ? yesNo->GetResult() : 1;
+        };
+    links.workSurface = [this](int index) { return &m_app.GetWorkSurface(index); };
+    links.reloadVariables = [this] { m_app.LoadVariables(); };
+    links.saveReadState = [this] { m_app.SaveReadState(); };
+    links.returnToTitle = [this] { m_game.ReturnToTitle(); };
+    links.openSaveScreen = [this] { return m_game.OpenSaveScreen(); };
+    links.openConfigScreen = [this] { m_game.OpenConfig(); };
+    links.showReturnScreen = [this](int mode) {
+        // The replay screens are not part of the game yet: every mode
+        // comes back to the title's menu.
+        if (mode != 0)
+            EngineLog().Printf("CGamePlay::ReturnToTitle モード %d の画面はないのでタイトルに戻ります", mode);
+        m_title.Start(1);
+    };
+
+    TitleLinks title;
+    title.loadPicture = [&files](std::string_view name, CDirectDrawSurface& surface) {
+        files.LoadSurface(name, &surface);
+        return surface.GetWidth() > 0 ? 1 : 0;
+    };
+    title.loadLayout = [&files](ScreenLayout& layout, std::string_view name) { layout.Load(files, name); };
+    title.variable = [this](std::string_view name) { return m_app.GetVariableTable().GetValue(name); };
+    title.playMovie = [this](std::string_view path) {
+        m_movie.SetBackSurface(m_app.GetDraw().GetBackSurface());
+        const bool started = m_movie.Play(path, 1, nullptr);
+        m_movie.SetSkippable(1);
+        return started;
+    };
+    title.isMovieFinished = [this] { return m_movie.GetFinished(); };
+    title.isMusicPlaying = [this] {
+        CSoundProcess* channel = GetSoundChannels().GetSystemChannel(0);
+        return channel ? channel->IsPlaying() : 0;
+    };
+    title.playMusic = [this](std::string_view name) { GetSoundChannels().PlaySystemSound(0, name, 1, 0); };
+    title.stopMusic = [this] { GetSoundChannels().StopSystemChannel(0, 0); };
+    title.setGameMode = [this](int mode) { m_game.SetGameMode(mode); };
+    title.startGame = [this](std::string_view script, std::string_view saveFile) {
+        return m_game.StartGame(script, saveFile);
+    };
+    title.isYesNoOpen = [this] { return m_game.IsYesNoOpen(); };
+    title.requestQuit = [this] { m_app.RequestQuit(1); };
+    title.enableTitleMenu = [this](int enabled) { m_app.EnableTitleMenu(enabled); };
+    // The load, configuration and appendix screens are not part of the
+    // game yet: their openers stay empty, and choosing them is refused.
+    m_title.SetLinks(std::move(title));
+}
+
+void CGamePlay::PrepareTargets()
+{
+    CDirectDrawSurface* back = m_app.GetDraw().GetBackSurface();
+    m_game.SetTarget(back);
+    m_game.SetSurfaceFormat(back->GetPixelFormat());
+    m_title.SetServices(back, &m_transitions.cross, &m_transitions.timeWait);
+}
+
+void CGamePlay::StartFirstScreen()
+{
+    PrepareTargets();
+    if (m_firstScreen == FirstScreen::kTitle) {
+        m_title.Start(0);
+        return;
+    }
+    if (!m_game.StartScript(kFirstScript)) {
+        EngineLog().Printf("CGamePlay::StartFirstScreen %s を始められません", kFirstScript);
+        return;
+    }
+    m_drawMessage.Start(m_app.GetDraw().GetBackSurface());
+}
