@@ -335,8 +335,5 @@ void CGameMain::StopAuto()
 
 void CGameMain::Draw()
 {
-    // The composed picture layer; the play screen holds no pictures yet, so
-    // it is black under the windows.
-    if (m_target)
-        m_target->Fill(0, 0, 0);
+    Render(m_target);
 }

@@ -4,7 +4,9 @@
 #include "game/runtime/app/CAdvApp.h"
 #include "game/runtime/script/ArchiveFileReader.h"
 
-CGamePlay::CGamePlay(CAdvApp& app) : m_app(app), m_formatter(&m_renderer), m_drawMessage(m_game)
+CGamePlay::CGamePlay(CAdvApp& app)
+    : m_app(app), m_formatter(&m_renderer), m_anime(app.GetFileAccess()), m_images(app.GetFileAccess(), m_anime),
+      m_drawMessage(m_game)
 {
     CFileAccess& files = m_app.GetFileAccess();
     auto loadPicture = [&files](std::string_view name, CDirectDrawSurface& surface) {
@@ -19,7 +21,12 @@ CGamePlay::CGamePlay(CAdvApp& app) : m_app(app), m_formatter(&m_renderer), m_dra
     links.requestClose = [this] { m_app.OnCloseRequest(); };
     links.enableTitleMenu = [this](int enabled) { m_app.EnableTitleMenu(enabled); };
     links.scriptError = [this](std::string_view line) { m_app.GetErrorLog().Report(line); };
+    links.loadAlphaPlane = [&files](std::string_view name, CAlphaPlane& plane) {
+        files.LoadAlphaPlane(name, &plane);
+        return plane.GetWidth() > 0 ? 1 : 0;
+    };
     m_game.SetLinks(std::move(links));
+    m_game.SetPictureServices({&files, &m_anime, &m_images, &m_transitions});
     m_game.SetVariables(&m_app.GetVariableTable());
     m_game.SetReadState(&m_app.GetReadState());
     m_game.SetFormatter(&m_formatter);

@@ -4,7 +4,10 @@
 // application as its play services.
 #pragma once
 
+#include "game/presentation/image/CAnimeManager.h"
+#include "game/presentation/image/CImageObjectManager.h"
 #include "game/presentation/message/CDrawMessage.h"
+#include "game/presentation/transition/CTransitionSet.h"
 #include "game/presentation/text/CTextFormatter.h"
 #include "game/presentation/text/CTextRenderer.h"
 #include "game/runtime/app/CGameServices.h"
@@ -59,6 +62,9 @@ private:
     platform::GlyphSource* m_glyphSource = nullptr;
     CTextRenderer m_renderer;
     CTextFormatter m_formatter;
+    CAnimeManager m_anime;
+    CImageObjectManager m_images;
+    CTransitionSet m_transitions;
     CGameMain m_game;
     CDrawMessage m_drawMessage;
 };
