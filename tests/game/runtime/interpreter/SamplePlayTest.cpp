@@ -90,15 +90,16 @@ TEST(SamplePlay, ClickingThroughTheWholeScenario)
             ++clicks;
         }
         EXPECT_EQ(vars.GetValue("g_clear"), 1);
-        // Every page of the tour: 1 + 8 + 4 + 5 + 1 + 5 + 12 + 1; the
+        // Every page of the tour: 1 + 8 + 4 + 5 + 1 + 5 + 12 + 41 + 1; the
         // tour then starts over.
-        EXPECT_EQ(clicks, 37);
+        EXPECT_EQ(clicks, 78);
         EXPECT_EQ(vars.GetValue("big"), 1234567);
         EXPECT_EQ(vars.GetValue("c"), 13);
         EXPECT_EQ(game.GetScriptState().returns.depth, 0);
         EXPECT_STREQ(game.GetScriptState().scriptName, "main.txt");
-        // Every page was cleared into the backlog.
-        EXPECT_EQ(game.GetBacklogCount(), 37);
+        // Every cleared window went into the backlog: 37 pages, and the
+        // picture scene's 41 pages clear it 15 times.
+        EXPECT_EQ(game.GetBacklogCount(), 52);
         // Every page on the way was read; the branch not taken (page 10 of
         // main.txt) was not.
         CReadState& read = runner.App().GetReadState();
