@@ -1,5 +1,6 @@
 #include "game/runtime/interpreter/CGamePlay.h"
 
+#include "engine/app/CEngineGlobals.h"
 #include "engine/util/CLogFile.h"
 #include "game/runtime/app/CAdvApp.h"
 #include "game/runtime/script/ArchiveFileReader.h"
@@ -46,6 +47,10 @@ void CGamePlay::InitSystem()
 void CGamePlay::StartFirstScreen()
 {
     CDirectDrawSurface* back = m_app.GetDraw().GetBackSurface();
+    // The circle transitions read the tables the engine built for the
+    // screen's size.
+    if (CFxTables* fx = EngineFxTables())
+        m_transitions.circle.SetTables(fx);
     m_game.SetTarget(back);
     m_game.SetSurfaceFormat(back->GetPixelFormat());
     if (!m_game.StartScript(kFirstScript)) {

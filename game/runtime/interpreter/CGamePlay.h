@@ -25,6 +25,7 @@ public:
     CGameMain& GetGameMain() { return m_game; }
     CDrawMessage& GetDrawMessage() { return m_drawMessage; }
     CTextFormatter& GetFormatter() { return m_formatter; }
+    CTransitionSet& GetTransitions() { return m_transitions; }
     // Where glyphs come from (not owned); null, the default, is the
     // platform's fonts. Taken at InitSystem.
     void SetGlyphSource(platform::GlyphSource* source) { m_glyphSource = source; }
