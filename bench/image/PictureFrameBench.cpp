@@ -71,11 +71,14 @@ struct Scene {
         game.SetPictureServices({&files, &anime, &images, &transitions});
         screen.Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, code);
         game.SetTarget(&screen);
+        // The scene is put up at once: no transition runs here.
+        game.GetSettings()[SettingsBlock::kEffectsOff] = 1;
         for (const char* tag : {"<ImageCreate 4>", "<ImageLoad 0,bg.bmp,0,0>", "<ImageLoad 1,a.bmp,左>",
                                 "<ImageLoad 2,b.bmp,中>", "<ImageLoad 3,c.bmp,右>", "<Update Cross,0>",
                                 "<ZoomCreate 1>", "<ZoomDst 0,0,0,800,600>", "<ZoomSrc 0,0,0,800,600>",
                                 "<ZoomVisible 0,ON>", "<ImageMove 2,1000000,600,0>"})
             game.ExecCommand(tag);
+        game.GetSettings()[SettingsBlock::kEffectsOff] = 0;
         ZoomObject& view = game.GetPictures().zooms[0];
         view.effect.negaPosi = 1;
         view.effect.toneAmount = 128;
