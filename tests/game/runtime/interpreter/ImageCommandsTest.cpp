@@ -167,6 +167,39 @@ TEST(ImageCommands, RateOfZeroOrLessDrawsNothing)
     }
 }
 
+TEST(ImageCommands, EyeAnimationsDrawAtTheirOffsetWhateverTheVisibility)
+{
+    // "-" takes the object's own x or y as the offset, which is added to
+    // the object's position again when drawn.
+    struct Case {
+        const char* command;
+        int x, y; // where the animation's first pixel lands
+    };
+    const Case cases[] = {
+        {"<ImageLoadEye 1,eyes.ani,10,20>", 110, 220},
+        {"<ImageLoadEye 1,eyes.ani,-,5>", 200, 205},
+        {"<ImageLoadEye 1,eyes.ani,3,->", 103, 400},
+        {"<ImageLoadEye 1,eyes.ani,10,20><ImageVisible 1,OFF>", 110, 220},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ImagePlay p(std::string("<ImageCreate 2><ImageLoad 0,bg.bmp,0,0><ImageLoad 1,green.bmp,100,200>") + c.command +
+                    "<Update Cross,0><KW><ImageLoadEye 1,OFF><KW>");
+        p.Game().GetSettings()[SettingsBlock::kEffectsOff] = 1;
+        ASSERT_TRUE(p.play.Start());
+        p.play.Frame(2);
+        EXPECT_EQ(Rgb(p.play.target, c.x, c.y), ImagePlay::kEyes);
+        EXPECT_EQ(Rgb(p.play.target, c.x + 7, c.y + 3), ImagePlay::kEyes);
+        EXPECT_NE(Rgb(p.play.target, c.x + 8, c.y + 3), ImagePlay::kEyes);
+        EXPECT_NE(Rgb(p.play.target, c.x - 1, c.y), ImagePlay::kEyes);
+        // The animation is drawn every frame, not into the composed frame.
+        EXPECT_NE(Rgb(p.Layer().frame, c.x, c.y), ImagePlay::kEyes);
+        p.Game().EndPageWait();
+        p.play.Frame(2);
+        EXPECT_NE(Rgb(p.play.target, c.x, c.y), ImagePlay::kEyes);
+    }
+}
+
 struct WaitCase {
     const char* command;
     int result; // the page wait: 1 while the timed wait holds reading

@@ -10,6 +10,7 @@
 #include "game/presentation/image/CImageObjectManager.h"
 #include "game/presentation/transition/CTransitionSet.h"
 #include "tests/game/presentation/image/ImageFixture.h"
+#include "tools/anime/AnimeWriter.h"
 
 #include <array>
 #include <memory>
@@ -58,6 +59,7 @@ public:
     static constexpr std::uint32_t kRed = 0xC80A0A;
     static constexpr std::uint32_t kGreen = 0x0AC80A;
     static constexpr std::uint32_t kBlue = 0x0A0AC8;
+    static constexpr std::uint32_t kEyes = 0xFFFF00;
 
     explicit ImagePlay(const std::string& script)
         : play({{"main.txt", script}}), m_anime(m_archives.Files()), m_images(m_archives.Files(), m_anime)
@@ -75,6 +77,9 @@ public:
             for (int x = 0; x < 800; ++x)
                 rule.SetPixel(x, y, 0, 0, static_cast<std::uint8_t>(x * 255 / 799));
         m_archives.AddPicture("rule.bmp", rule, tools::BmpKind::Rgb24);
+        // An animation of two 8 x 4 frames of one opaque colour.
+        m_archives.AddPicture("eyes.bmp", Figure(16, 4, {0xFF, 0xFF, 0x00}, 0, 0, 16, 4), tools::BmpKind::Rgb24Alpha);
+        m_archives.AddData("eyes.ani", tools::EncodeAnime({{0, 0, 8, 4, 0}, {8, 0, 8, 4, 0}}, "eyes.bmp"));
         CFileAccess& files = m_archives.Open(8888);
         GameMainLinks& links = play.game->GetLinks();
         links.loadPicture = [&files](std::string_view name, CDirectDrawSurface& surface) {
