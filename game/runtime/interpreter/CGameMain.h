@@ -9,6 +9,8 @@
 //   GameMainDispatch.cpp   the command table and the argument helpers
 //   GameMainFlow.cpp       variables and control flow
 //   GameMainWindows.cpp    message windows, text runs, backlog, drawing
+//   GameMainImages.cpp     image objects, zoom views, Update and the
+//                          picture layer's composition
 #pragma once
 
 #include "game/presentation/message/CNamePlateTable.h"
