@@ -336,10 +336,9 @@ void CGameMain::StopAuto()
 
 void CGameMain::Draw()
 {
-    // The composed picture layer; the play screen holds no pictures yet, so
-    // it is black under the windows.
     if (!m_target)
         return;
-    m_target->Fill(0, 0, 0);
+    // The composed picture layer, then a movie shown in the play screen.
+    Render(m_target);
     DrawMovie(m_target);
 }

@@ -10,11 +10,14 @@
 //   GameMainFlow.cpp       variables and control flow
 //   GameMainWindows.cpp    message windows, text runs, backlog, drawing
 //   GameMainMedia.cpp      sound, movie and weather
+//   GameMainImages.cpp     image objects, zoom views, Update and the
+//                          picture layer's composition
 #pragma once
 
 #include "game/presentation/message/CNamePlateTable.h"
 #include "game/runtime/interpreter/GameMainMedia.h"
 #include "game/runtime/interpreter/MessageState.h"
+#include "game/runtime/interpreter/PictureLayer.h"
 #include "game/runtime/interpreter/SettingsBlock.h"
 #include "game/runtime/script/CScriptText.h"
 #include "game/runtime/script/ScriptState.h"
@@ -98,6 +101,10 @@ struct GameMainLinks {
     std::function<int()> flowChartOpen;
     // The system-button bar's scene text (title, date).
     std::function<void(const char* title, const char* date)> setSceneText;
+    // Images: a rule picture of the picture archive read as an alpha plane
+    // (1 loaded), and a picture shown, for the CG-seen set.
+    std::function<int(std::string_view name, CAlphaPlane& plane)> loadAlphaPlane;
+    std::function<void(std::string_view picture)> markCgSeen;
 };
 
 // The system-button bar as the interpreter drives it: group 0's visibility
@@ -205,10 +212,25 @@ public:
     void DrawWindow(CDirectDrawSurface* target, int window);
     // Windows 2, 1 and 0, in this order.
     void DrawAll(CDirectDrawSurface* target);
-    // The picture animations and zoom views the message display draws
-    // before the windows; the play screen has none yet.
-    void DrawImageAnimations(CDirectDrawSurface*) {}
-    void UpdateZoomObjects(CDirectDrawSurface*) {}
+    // Images and zoom views (GameMainImages.cpp).
+    void SetPictureServices(const PictureServices& services) { m_pictures.services = services; }
+    PictureLayer& GetPictures() { return m_pictures; }
+    // The picture layer into the target: the composed frame, or, while
+    // objects animate, their tracks stepped and the objects drawn anew.
+    void Render(CDirectDrawSurface* target);
+    // The image objects in draw order into the target, black when none
+    // drew.
+    void ComposeFrame(CDirectDrawSurface* target);
+    // The objects at draw positions first ... last (cut to the objects
+    // there are); answers how many drew.
+    int DrawImages(CDirectDrawSurface* target, int first = 0, int last = PictureLayer::kMaxImages - 1);
+    // One step of every object's tracks; answers whether any was running.
+    int StepObjectAnimations();
+    void FinishObjectAnimations();
+    void SetObjectOrder(int n, int position);
+    // What the message display draws before the windows.
+    void DrawImageAnimations(CDirectDrawSurface* target);
+    void UpdateZoomObjects(CDirectDrawSurface* target);
 
     // Sound, movie and weather (GameMainMedia.cpp).
     // The sound manager and the sound archive's reader for every channel,
@@ -428,6 +450,45 @@ private:
     // A file name of the script: 1 when it may be used.
     int PlainName(const char* command, const std::string& name);
     WeatherPictureLoader WeatherLoader();
+    // Images and zoom views (GameMainImages.cpp).
+    int CmdImageCreate(const std::vector<std::string>& a);
+    int CmdImageInit(const std::vector<std::string>& a);
+    int CmdBgInit(const std::vector<std::string>& a);
+    int CmdChrInit(const std::vector<std::string>& a);
+    int CmdImageLoad(const std::vector<std::string>& a);
+    int CmdImageLoadInit(const std::vector<std::string>& a);
+    int CmdImageLoadEye(const std::vector<std::string>& a);
+    int CmdImagePos(const std::vector<std::string>& a);
+    int CmdImageVisible(const std::vector<std::string>& a);
+    int CmdImageRGBA(const std::vector<std::string>& a);
+    int CmdImageReverse(const std::vector<std::string>& a);
+    int CmdImageNegaposi(const std::vector<std::string>& a);
+    int CmdImageMono(const std::vector<std::string>& a);
+    int CmdImageRate(const std::vector<std::string>& a);
+    int CmdImageMove(const std::vector<std::string>& a);
+    int CmdImageFade(const std::vector<std::string>& a);
+    int CmdImageShake(const std::vector<std::string>& a);
+    int CmdImageShake2(const std::vector<std::string>& a);
+    int CmdImageMoveRate(const std::vector<std::string>& a);
+    int CmdImagePry(const std::vector<std::string>& a);
+    int CmdImageParts(const std::vector<std::string>& a);
+    int CmdImagePartsDel(const std::vector<std::string>& a);
+    int CmdZoomCreate(const std::vector<std::string>& a);
+    int CmdZoomInit(const std::vector<std::string>& a);
+    int CmdZoomVisible(const std::vector<std::string>& a);
+    int CmdZoomDst(const std::vector<std::string>& a);
+    int CmdZoomSrc(const std::vector<std::string>& a);
+    int CmdZoomMove(const std::vector<std::string>& a);
+    int CmdZoomFade(const std::vector<std::string>& a);
+    int CmdUpdate(const std::vector<std::string>& a);
+    int LoadImageArgs(const char* command, const std::vector<std::string>& a, bool resetFirst);
+    void PlaceImage(const char* command, ImageObject& object, int n, const std::vector<std::string>& a,
+                    std::size_t from);
+    int SetEffectFlag(const std::vector<std::string>& a, std::int32_t ImageEffect::*flag);
+    int TrackWait(std::int32_t frames, std::string_view wait);
+    int EffectsSkipped() const;
+    void EnsureFrameSurfaces();
+    void RebakeEffect(ImageObject& object);
 
     void RightClickAction(int skipWas);
     int OpenFromPlay(const char* caller, const std::function<int()>& open);
@@ -486,6 +547,7 @@ private:
     int m_decidedChoice = -1;
 
     // Pictures.
+    PictureLayer m_pictures;
     int m_letterboxOn = 0;
     int m_letterboxLevel = 0;
 

@@ -1,10 +1,13 @@
 #include "game/runtime/interpreter/CGamePlay.h"
 
+#include "engine/app/CEngineGlobals.h"
 #include "engine/util/CLogFile.h"
 #include "game/runtime/app/CAdvApp.h"
 #include "game/runtime/script/ArchiveFileReader.h"
 
-CGamePlay::CGamePlay(CAdvApp& app) : m_app(app), m_formatter(&m_renderer), m_drawMessage(m_game)
+CGamePlay::CGamePlay(CAdvApp& app)
+    : m_app(app), m_formatter(&m_renderer), m_anime(app.GetFileAccess()), m_images(app.GetFileAccess(), m_anime),
+      m_drawMessage(m_game)
 {
     CFileAccess& files = m_app.GetFileAccess();
     auto loadPicture = [&files](std::string_view name, CDirectDrawSurface& surface) {
@@ -24,7 +27,12 @@ CGamePlay::CGamePlay(CAdvApp& app) : m_app(app), m_formatter(&m_renderer), m_dra
     links.isMovieListed = [this] { return IsMovieListed(); };
     links.isMovieFinished = [this] { return m_movie.GetFinished(); };
     links.isPanicMode = [this] { return m_app.IsPanicMode(); };
+    links.loadAlphaPlane = [&files](std::string_view name, CAlphaPlane& plane) {
+        files.LoadAlphaPlane(name, &plane);
+        return plane.GetWidth() > 0 ? 1 : 0;
+    };
     m_game.SetLinks(std::move(links));
+    m_game.SetPictureServices({&files, &m_anime, &m_images, &m_transitions});
     m_game.SetMediaTasks(&m_movie, &m_rain, &m_snow, &m_leaf);
     m_drawMessage.SetMovieListed([this] { return IsMovieListed(); });
     m_movie.SetFileAccess(&files);

@@ -4,6 +4,8 @@
 // application as its play services.
 #pragma once
 
+#include "game/presentation/image/CAnimeManager.h"
+#include "game/presentation/image/CImageObjectManager.h"
 #include "game/presentation/message/CDrawMessage.h"
 #include "game/presentation/movie/CMovieDxShow.h"
 #include "game/presentation/sound/CSoundChannelSet.h"
@@ -35,6 +37,7 @@ public:
     CEasyLeaf& GetLeaf() { return m_leaf; }
     // The movie task is in the task list.
     int IsMovieListed();
+    CTransitionSet& GetTransitions() { return m_transitions; }
     // Where glyphs come from (not owned); null, the default, is the
     // platform's fonts. Taken at InitSystem.
     void SetGlyphSource(platform::GlyphSource* source) { m_glyphSource = source; }
@@ -72,7 +75,6 @@ public:
 
     // The title and what it and the start of play share with play.
     CTitle& GetTitle() { return m_title; }
-    CTransitionSet& GetTransitions() { return m_transitions; }
     // The title's music plays on play's own system channel 0.
     CSoundChannelSet& GetSoundChannels() { return m_game.GetSoundChannels(); }
 
@@ -87,6 +89,9 @@ private:
     CEasyLeaf m_leaf;
     CTextRenderer m_renderer;
     CTextFormatter m_formatter;
+    CAnimeManager m_anime;
+    CImageObjectManager m_images;
+    CTransitionSet m_transitions;
     CGameMain m_game;
     CDrawMessage m_drawMessage;
 
@@ -94,6 +99,5 @@ private:
     void WireLifecycle();
     void PrepareTargets();
     FirstScreen m_firstScreen = FirstScreen::kPlay;
-    CTransitionSet m_transitions;
     CTitle m_title;
 };

@@ -3,6 +3,7 @@
 // the files play writes when it ends.
 #include "game/runtime/interpreter/CGamePlay.h"
 
+#include "engine/app/CEngineGlobals.h"
 #include "engine/util/CLogFile.h"
 #include "game/runtime/app/CAdvApp.h"
 #include "game/runtime/script/ArchiveFileReader.h"
@@ -93,6 +94,10 @@ void CGamePlay::PrepareTargets()
 
 void CGamePlay::StartFirstScreen()
 {
+    // The circle transitions read the tables the engine built for the
+    // screen's size.
+    if (CFxTables* fx = EngineFxTables())
+        m_transitions.circle.SetTables(fx);
     PrepareTargets();
     if (m_firstScreen == FirstScreen::kTitle) {
         m_title.Start(0);

@@ -5,7 +5,11 @@
 #include "engine/core/CReceiverList.h"
 #include "engine/core/CTaskHost.h"
 #include "engine/core/CTaskManager.h"
+#include "game/presentation/image/CAnimeManager.h"
+#include "game/presentation/image/CImageObjectManager.h"
 #include "game/presentation/message/CDrawMessage.h"
+#include "game/presentation/transition/CTransitionSet.h"
+#include "game/runtime/files/CFileAccess.h"
 #include "game/presentation/text/CTextFormatter.h"
 #include "game/presentation/text/CTextRenderer.h"
 #include "game/presentation/weather/CEasyLeaf.h"
@@ -53,7 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static CTextRenderer renderer;
     static CTextFormatter formatter(&renderer);
     static CDirectDrawSurface target;
+    // No archive is open: every picture is missing, as a damaged
+    // installation's would be.
+    static CFileAccess files;
+    static CAnimeManager anime(files);
+    static CImageObjectManager images(files, anime);
+    static CTransitionSet transitions;
     static bool ready = [] {
+        files.SetReportSink([](std::string_view, std::string_view) {});
         renderer.Init(&glyphs);
         target.Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, 8888);
         return true;
@@ -89,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     game->SetFormatter(&formatter);
     game->SetScriptReader(reader);
     game->SetTarget(&target);
+    game->SetPictureServices({&files, &anime, &images, &transitions});
     CDrawMessage display(*game);
     if (!game->StartScript("main.txt"))
         return 0;
@@ -113,6 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             game->GetBacklogCount() > CGameMain::kBacklogMaxCount ||
             game->GetScriptState().returns.depth > ScriptReturnStack::kMaxDepth)
             __builtin_trap();
+        PictureLayer& layer = game->GetPictures();
+        if (layer.Count() > PictureLayer::kMaxImages || layer.zooms.size() > PictureLayer::kMaxZooms)
+            __builtin_trap();
+        for (const ImageObject& o : layer.images)
+            if (o.index < 0 || o.index >= layer.Count())
+                __builtin_trap();
     }
     return 0;
 }

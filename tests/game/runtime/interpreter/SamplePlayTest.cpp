@@ -1,6 +1,8 @@
 // The sample game played in the real application, frame by frame on the
 // fake clock, with box glyphs: the first page's window, speaker plate and
 // page icon on the back surface, and the whole scenario clicked through.
+#include "engine/core/CTaskHost.h"
+#include "engine/core/CTaskManager.h"
 #include "game/runtime/interpreter/CGamePlay.h"
 #include "platform/font/FakeGlyphSource.h"
 #include "platform/win/WinMessages.h"
@@ -90,15 +92,15 @@ TEST(SamplePlay, ClickingThroughTheWholeScenario)
             ++clicks;
         }
         EXPECT_EQ(vars.GetValue("g_clear"), 1);
-        // Every page of the tour: 1 + 8 + 4 + 5 + 1 + 5 + 12 + 1; the
-        // tour then starts over.
-        EXPECT_EQ(clicks, 37);
+        // Every page of the scenes the hub reaches in turn; the tour then
+        // starts over.
+        EXPECT_EQ(clicks, 89);
         EXPECT_EQ(vars.GetValue("big"), 1234567);
         EXPECT_EQ(vars.GetValue("c"), 13);
         EXPECT_EQ(game.GetScriptState().returns.depth, 0);
         EXPECT_STREQ(game.GetScriptState().scriptName, "main.txt");
-        // Every page was cleared into the backlog.
-        EXPECT_EQ(game.GetBacklogCount(), 37);
+        // Every cleared window went into the backlog.
+        EXPECT_EQ(game.GetBacklogCount(), 62);
         // Every page on the way was read; the branch not taken (page 10 of
         // main.txt) was not.
         CReadState& read = runner.App().GetReadState();
@@ -134,6 +136,93 @@ TEST(SamplePlay, RightClickHidesAndShowsTheWindows)
         r.Settle();
         EXPECT_EQ(game.IsWindowsHidden(), 0);
     }));
+}
+
+} // namespace
+
+namespace {
+
+// The colour of pixel (x, y) of a picture as 0xRRGGBB.
+std::uint32_t Colour(tools::Picture& p, int x, int y)
+{
+    const std::uint8_t* px = p.Pixel(x, y);
+    return (std::uint32_t{px[2]} << 16) | (std::uint32_t{px[1]} << 8) | px[0];
+}
+
+// The picture scene: every Update type runs as a transition in the real
+// application and ends on its new picture; the scene's characters stand
+// where their pictures put them and the scene cleans up after itself.
+TEST(SamplePlay, PictureSceneRunsEachTransition)
+{
+    FrameRunner runner;
+    platform::FakeGlyphSource glyphs;
+    CGamePlay play(runner.App());
+    play.SetGlyphSource(&glyphs);
+    runner.App().SetPlayServices(&play);
+    ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
+        CGameMain& game = play.GetGameMain();
+        CVariableTable& vars = runner.App().GetVariableTable();
+        CTransitionSet& set = play.GetTransitions();
+        CTaskManager& tasks = GetTaskHost()->GetTaskManager();
+        game.GetSettings()[SettingsBlock::kTextRate] = 10;
+        r.Frames(100);
+        // The hub counts on from here to the picture scene.
+        vars.SetValue("scene_no", 6);
+        struct Seen {
+            const char* name;
+            CBaseTask* task;
+            int frames = 0;
+        };
+        Seen seen[] = {{"cross", &set.cross},           {"circle", &set.circle},
+                       {"blind", &set.blind},           {"water", &set.water},
+                       {"noise", &set.noise},           {"rule cross", &set.imageCross},
+                       {"sweep", &set.imageCrossDirection}, {"threshold", &set.imageBlind},
+                       {"pattern", &set.pattern}};
+        int midTransitionShots = 0;
+        bool sawThree = false;
+        for (int clicks = 0; clicks < 60 && vars.GetValue("scene_no") != 8; ++clicks) {
+            r.Click(400, 300);
+            for (int i = 0; i < 200 && !game.GetPageWait(); ++i) {
+                r.Frame();
+                for (Seen& s : seen)
+                    if (tasks.Contains(s.task)) {
+                        ++s.frames;
+                        // Halfway through, the water's screen is neither
+                        // the room nor the street.
+                        if (s.task == &set.water && s.frames == 45) {
+                            tools::Picture mid = r.BackPicture();
+                            EXPECT_NE(Colour(mid, 10, 10), 0u);
+                            ++midTransitionShots;
+                        }
+                    }
+            }
+            PictureLayer& layer = game.GetPictures();
+            if (layer.Count() == 4 && layer.images[1].visible && layer.images[2].visible &&
+                layer.images[3].visible && !game.IsAnimationRunning() && !sawThree) {
+                sawThree = true;
+                // Stand positions of the three characters: 300, 241 and 187
+                // pixels wide.
+                EXPECT_EQ(layer.images[1].x, 200 - 150);
+                EXPECT_EQ(layer.images[2].x, 400 - 120);
+                EXPECT_EQ(layer.images[3].x, 600 - 93);
+                EXPECT_EQ(layer.images[3].y, 600 - 433);
+            }
+        }
+        EXPECT_TRUE(sawThree);
+        for (const Seen& s : seen)
+            EXPECT_GT(s.frames, 0) << s.name;
+        EXPECT_EQ(midTransitionShots, 1);
+        // Water lasts its 3,000 ms (its steps end a little early) although
+        // the script gives it 0.
+        const Seen& water = seen[3];
+        EXPECT_GE(water.frames, 80);
+        EXPECT_LE(water.frames, 92);
+        // Back in the hub, the picture layer is empty again: black.
+        EXPECT_EQ(vars.GetValue("scene_no"), 8);
+        tools::Picture end = r.BackPicture();
+        EXPECT_EQ(Colour(end, 400, 100), 0u);
+    }));
+    EXPECT_TRUE(runner.Boxes().empty());
 }
 
 } // namespace
