@@ -250,8 +250,7 @@ bool CAdvApp::BeginRun()
             if (CDirectDrawSurface* surface = m_play->GetCountdownSurface(i))
                 m_files.LoadSurface(name, surface);
         }
-        // The first screen: the title once it is built; until then play
-        // of the first script.
+        // The first screen: the title with its logo sequence.
         m_play->StartFirstScreen();
     }
     // SEAM: until the interpreter installs its play services, nothing

@@ -16,10 +16,11 @@ namespace {
 using play_test::Play;
 
 constexpr char kMain[] = "[START]\r\n最初の頁。<KW><WinClear>\r\n二頁目。<KW>\r\n";
+constexpr char kReturns[] = "一頁。<KW><WinClear>\r\n<TitleReturn>\r\n読まれない頁。<KW>\r\n";
 
 // A play whose neighbours record what they are asked.
 struct LifeWorld {
-    Play play{{{"main.txt", kMain}, {"skip.txt", "別の台本。<KW>\r\n"}},
+    Play play{{{"main.txt", kMain}, {"skip.txt", "別の台本。<KW>\r\n"}, {"return.txt", kReturns}},
               std::string(play_test::kVariables) + "NUM,g_scene_mode,0,0,1\r\n"};
     std::vector<std::string> calls;
     int fadeCalls = 0;
@@ -31,7 +32,10 @@ struct LifeWorld {
     {
         GameMainLinks& l = play.game->GetLinks();
         auto note = [this](const char* what) { return [this, what] { calls.emplace_back(what); }; };
-        l.startOverlays = note("start overlays");
+        l.startOverlays = [this] {
+            calls.emplace_back("start overlays");
+            play.display->Start(&play.target);
+        };
         l.endOverlays = note("end overlays");
         l.suspendOverlays = [this](int f) { calls.push_back("suspend overlays " + std::to_string(f)); };
         l.startCrossFade = [this](std::uint32_t ms, CDirectDrawSurface*, CDirectDrawSurface*) {
@@ -125,6 +129,26 @@ TEST(PlayLifecycle, ReturnToTitleReleasesWritesAndRoutesByMode)
         EXPECT_FALSE(w.Game().IsLinked());
         EXPECT_EQ(w.calls, (std::vector<std::string>{"close screens", "write kidoku.dat", "end overlays",
                                                      "return to " + std::to_string(mode), "write option.dat"}));
+    }
+}
+
+TEST(PlayLifecycle, TitleReturnCommandEndsPlayAtTheTitle)
+{
+    for (int mode : {0, 2}) {
+        LifeWorld w;
+        w.Game().GetLinks().returnToTitle = [&w] { w.Game().ReturnToTitle(); };
+        ASSERT_EQ(w.Game().StartGame("return.txt", ""), 1);
+        w.play.Frame();
+        w.Game().OnTransitionEnd();
+        w.play.Frame(3);
+        w.Game().SetGameMode(mode);
+        for (int i = 0; i < 20 && w.Game().IsLinked(); ++i) {
+            w.Game().Decide(0);
+            w.play.Frame(5);
+        }
+        EXPECT_FALSE(w.Game().IsLinked());
+        EXPECT_TRUE(w.Called("return to " + std::to_string(mode)));
+        EXPECT_EQ(w.play.Chars().find("読まれない"), std::string::npos);
     }
 }
 
