@@ -27,14 +27,14 @@ public:
     void SetGlyphSource(platform::GlyphSource* source) { m_glyphSource = source; }
 
     void InitSystem() override;
-    CDirectDrawSurface* GetCountdownSurface(int) override { return nullptr; }
+    CDirectDrawSurface* GetCountdownSurface(int index) override { return m_game.GetCountdownSurface(index); }
     // Until the title screen exists the run starts playing the first script.
     void StartFirstScreen() override;
     void SaveSettings() override {}
     void Close() override;
 
     bool IsPlaying() override { return m_game.IsLinked() != 0; }
-    bool IsTimedChoiceRunning() override { return false; }
+    bool IsTimedChoiceRunning() override { return m_game.IsTimedChoice() != 0; }
     bool IsChoiceOpen() override { return m_game.IsChoiceOpen() || m_game.IsMaskChoiceOpen(); }
     bool IsMouseOverSystemButton() override { return false; }
     std::int32_t GetSettingsWord(int index) override;

@@ -58,6 +58,17 @@ const std::vector<CGameMain::CommandEntry>& CGameMain::CommandTable()
         {"WinAlign", &CGameMain::CmdWinAlign},
         {"WinOn", &CGameMain::CmdWinOn},
         {"WinOff", &CGameMain::CmdWinOff},
+        // Choices.
+        {"SltAdd", &CGameMain::CmdSltAdd},
+        {"SltDel", &CGameMain::CmdSltDel},
+        {"SltRun", &CGameMain::CmdSltRun},
+        {"SltRunCD3", &CGameMain::CmdSltRunCD3},
+        {"SltRunCD5", &CGameMain::CmdSltRunCD5},
+        {"SltMaskHitSet", &CGameMain::CmdSltMaskHitSet},
+        {"SltMaskOverSet", &CGameMain::CmdSltMaskOverSet},
+        {"SltMaskDel", &CGameMain::CmdSltMaskDel},
+        {"SltMaskAdd", &CGameMain::CmdSltMaskAdd},
+        {"SltMaskRun", &CGameMain::CmdSltMaskRun},
     };
     return table;
 }
