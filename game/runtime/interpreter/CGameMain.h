@@ -229,6 +229,9 @@ public:
     void DrawChoices(CDirectDrawSurface* target);
     // The hover picture of the mask slot under the point.
     void DrawMaskHover(CDirectDrawSurface* target, int x, int y);
+    // After a load has put back the mask menu's records: the hit picture
+    // and the hover pictures read again by their stored names.
+    void ReloadMaskPictures();
     ChoiceState& GetChoiceState() { return m_choices; }
     const MessageState& GetChoiceWindow() const { return m_choiceWindow; }
     CDirectDrawSurface* GetCountdownSurface(int index);

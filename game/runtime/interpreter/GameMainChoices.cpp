@@ -513,6 +513,33 @@ int CGameMain::CmdSltMaskAdd(const std::vector<std::string>& a)
     return kDone;
 }
 
+void CGameMain::ReloadMaskPictures()
+{
+    MaskMenu& mask = m_choices.mask;
+    m_choices.hit.ReleaseDib();
+    const std::string hit(FieldText(mask.hitPicture, sizeof mask.hitPicture));
+    std::memset(mask.hitPicture, 0, sizeof mask.hitPicture);
+    if (!hit.empty()) {
+        if (m_links.loadDib && m_links.loadDib(hit, m_choices.hit) && m_choices.hit.GetWidth() > 0)
+            CopyField(mask.hitPicture, hit);
+        else
+            EngineLog().Printf("CGameMain::ReloadMaskPictures 当たり判定の絵 %s を読めません", hit.c_str());
+    }
+    for (int slot = 0; slot < MaskMenu::kSlots; ++slot) {
+        MaskChoiceRecord& r = mask.records[slot];
+        CDirectDrawSurface& hover = m_choices.hover[slot];
+        hover.Release();
+        const std::string name(FieldText(r.hoverPicture, sizeof r.hoverPicture));
+        std::memset(r.hoverPicture, 0, sizeof r.hoverPicture);
+        if (name.empty())
+            continue;
+        if (m_links.loadPicture && m_links.loadPicture(name, hover) && hover.GetWidth() > 0)
+            CopyField(r.hoverPicture, name);
+        else
+            EngineLog().Printf("CGameMain::ReloadMaskPictures 絵 %s を読めません", name.c_str());
+    }
+}
+
 int CGameMain::CmdSltMaskRun(const std::vector<std::string>&)
 {
     m_choices.mask.open = 1;

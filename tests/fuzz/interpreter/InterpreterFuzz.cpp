@@ -99,11 +99,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             host.receivers.Dispatch(nullptr, WM_LBUTTONDOWN, 0, 0);
         if (pick & 4)
             host.receivers.Dispatch(nullptr, WM_RBUTTONUP, 0, 0);
+        if (pick & 8)
+            host.receivers.Dispatch(nullptr, WM_KEYDOWN, (pick & 16) ? VK_UP : VK_DOWN, 0);
         const int w = game->GetCurrentWindow();
         const MessageText& t = game->GetCurrentState().text;
         if (w < 0 || w >= CGameMain::kWindowCount || t.count < 0 || t.count > MessageText::kMaxChars ||
             game->GetBacklogCount() > CGameMain::kBacklogMaxCount ||
             game->GetScriptState().returns.depth > ScriptReturnStack::kMaxDepth)
+            __builtin_trap();
+        const ChoiceState& choices = game->GetChoiceState();
+        if ((choices.menu.open && (choices.menu.hoveredRow < -1 || choices.menu.hoveredRow >= game->RowCount())) ||
+            (choices.decided.running && game->RowSlot(choices.decided.row) < 0))
             __builtin_trap();
     }
     return 0;

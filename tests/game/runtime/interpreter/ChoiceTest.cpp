@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -452,6 +453,33 @@ TEST(ChoiceMask, TheHoverPictureFollowsTheMouse)
     // Slot 0 lost its hover picture to SltMaskAdd.
     play.game->DrawMaskHover(&target, 100, 300);
     EXPECT_EQ(PixelAt(target, 50, 50), (Rgb{0, 0, 0}));
+}
+
+TEST(ChoiceMask, ALoadReadsThePicturesAgainByTheirNames)
+{
+    ChoicePlay play({{"main.txt", kMask}});
+    play.files["hit.bmp"] = HitPicture();
+    ASSERT_TRUE(play.Start());
+    play.Frame();
+    MaskMenu stored = play.game->GetChoiceState().mask;
+    // A stored name without its terminator is cut, not overrun.
+    std::memset(stored.records[5].hoverPicture, 'h', sizeof stored.records[5].hoverPicture);
+    play.game->ResetChoices();
+    EXPECT_EQ(play.game->HitTestMaskChoice(500, 300), 0);
+    play.game->GetChoiceState().mask = stored;
+    play.game->ReloadMaskPictures();
+    EXPECT_EQ(play.game->HitTestMaskChoice(500, 300), 2);
+    EXPECT_STREQ(play.game->GetChoiceState().mask.hitPicture, "hit.bmp");
+    CDirectDrawSurface& target = play.target;
+    target.Fill(0, 0, 0);
+    play.game->DrawMaskHover(&target, 500, 300);
+    EXPECT_EQ(PixelAt(target, 50, 50), (Rgb{0, 250, 0}));
+    EXPECT_EQ(play.game->GetMaskChoice(5)->hoverPicture[0], 0);
+    // A hit picture gone from the archive leaves every point black.
+    play.files.clear();
+    play.game->ReloadMaskPictures();
+    EXPECT_EQ(play.game->HitTestMaskChoice(500, 300), 3);
+    EXPECT_EQ(play.game->GetChoiceState().mask.hitPicture[0], 0);
 }
 
 TEST(ChoiceMask, DamagedHitPicturesAreRefusedWithALogLine)

@@ -38,6 +38,20 @@ int White(tools::Picture& p, int x0, int y0, int w, int h)
     return white;
 }
 
+// Frames until the condition holds (at most n); whether it does.
+bool Until(FrameRunner& r, const std::function<bool()>& done, int n = 400)
+{
+    for (int i = 0; i < n && !done(); ++i)
+        r.Frame();
+    return done();
+}
+
+void MoveMouse(FrameRunner& r, int x, int y)
+{
+    r.Post(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    r.Settle();
+}
+
 TEST(SamplePlay, FirstPageShowsWindowSpeakerTextAndPageIcon)
 {
     FrameRunner runner;
@@ -84,10 +98,22 @@ TEST(SamplePlay, ClickingThroughTheWholeScenario)
         r.Frames(100);
         int clicks = 0;
         while (clicks < 100) {
-            for (int i = 0; i < 200 && !game.GetPageWait(); ++i)
+            for (int i = 0; i < 200 && !game.GetPageWait() && !game.IsChoiceOpen() && !game.IsMaskChoiceOpen(); ++i)
                 r.Frame();
             if (vars.GetValue("g_clear") != 0)
                 break;
+            // Menus on the way take their first row, or the middle door.
+            if (game.IsChoiceOpen()) {
+                r.Key(VK_DOWN);
+                r.Key(VK_RETURN);
+                r.Frames(30);
+                continue;
+            }
+            if (game.IsMaskChoiceOpen()) {
+                MoveMouse(r, 400, 200);
+                r.Click(400, 200);
+                continue;
+            }
             r.Click(400, 300);
             ++clicks;
         }
@@ -110,20 +136,6 @@ TEST(SamplePlay, ClickingThroughTheWholeScenario)
             EXPECT_EQ(main.pageFlags[i], i == 10 ? 0 : 1) << i;
     }));
     EXPECT_TRUE(runner.Boxes().empty());
-}
-
-// Frames until the condition holds (at most n); whether it does.
-bool Until(FrameRunner& r, const std::function<bool()>& done, int n = 400)
-{
-    for (int i = 0; i < n && !done(); ++i)
-        r.Frame();
-    return done();
-}
-
-void MoveMouse(FrameRunner& r, int x, int y)
-{
-    r.Post(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    r.Settle();
 }
 
 TEST(SamplePlay, TheChoiceSceneTakesEveryKindOfChoice)
