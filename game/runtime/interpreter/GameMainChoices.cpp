@@ -43,7 +43,8 @@ template <std::size_t N> void CopyField(char (&field)[N], std::string_view text)
 {
     const std::string_view cut = sjis::CutAtBoundary(text, N - 1);
     std::memset(field, 0, N);
-    std::memcpy(field, cut.data(), cut.size());
+    if (!cut.empty())
+        std::memcpy(field, cut.data(), cut.size());
 }
 
 std::string_view FieldText(const char* field, std::size_t size) { return {field, strnlen(field, size)}; }
