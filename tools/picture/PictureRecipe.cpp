@@ -134,22 +134,75 @@ public:
         int number = 0;
         while (std::getline(in, line)) {
             ++number;
-            const Words words(line);
+            Words words(line);
             // Comment lines start with '#'; colours never start a line.
             if (words.Size() == 0 || words[0][0] == '#')
                 continue;
-            if (!Command(words)) {
-                m_result.ok = false;
-                m_result.error = "line " + std::to_string(number) + ": " + m_error;
-                return m_result;
-            }
+            m_lines.push_back({number, std::move(words)});
         }
+        std::size_t next = 0;
+        if (!Block(0, next, 0, 0, 0))
+            return m_result;
         if (m_result.picture.width == 0) {
             m_result.error = "no picture line";
             return m_result;
         }
         m_result.ok = true;
         return m_result;
+    }
+
+private:
+    struct Line {
+        int number;
+        Words words;
+    };
+
+    bool LineFail(int number)
+    {
+        m_result.ok = false;
+        m_result.error = "line " + std::to_string(number) + ": " + m_error;
+        return false;
+    }
+
+    // Runs the lines from `from` up to the "end" that closes this block (or
+    // the last line at depth 0); next receives the line after it.
+    bool Block(std::size_t from, std::size_t& next, int depth, int dx, int dy)
+    {
+        std::size_t i = from;
+        while (i < m_lines.size()) {
+            const Line& line = m_lines[i];
+            const Words& w = line.words;
+            if (w[0] == "end") {
+                if (depth == 0)
+                    return Fail("end without repeat") || LineFail(line.number);
+                next = i + 1;
+                return true;
+            }
+            if (w[0] == "repeat") {
+                int n[3];
+                if (w.Size() != 4)
+                    return Fail("repeat needs a count and a step") || LineFail(line.number);
+                if (!Ints(w, 1, 3, n))
+                    return LineFail(line.number);
+                if (n[0] < 1 || n[0] > kMaxSide)
+                    return Fail("repeat count out of range 1.." + std::to_string(kMaxSide)) || LineFail(line.number);
+                std::size_t after = i + 1;
+                for (int k = 0; k < n[0]; ++k)
+                    if (!Block(i + 1, after, depth + 1, dx + k * n[1], dy + k * n[2]))
+                        return false;
+                i = after;
+                continue;
+            }
+            m_dx = dx;
+            m_dy = dy;
+            if (!Command(w))
+                return LineFail(line.number);
+            ++i;
+        }
+        if (depth > 0)
+            return Fail("repeat without end") || LineFail(m_lines[from - 1].number);
+        next = i;
+        return true;
     }
 
 private:
@@ -230,10 +283,12 @@ private:
         } else if (shape == "rect") {
             if (!Ints(w, 1, 4, n) || !Paint(w, 5, alpha, c, v))
                 return false;
+            Shift(n);
             canvas.Rect(n[0], n[1], n[2], n[3], [&](int x, int y) { canvas.Put(x, y, c, v); });
         } else if (shape == "frame" && !alpha) {
             if (!Ints(w, 1, 5, n) || !Paint(w, 6, alpha, c, v))
                 return false;
+            Shift(n);
             const int t = n[4];
             canvas.Rect(n[0], n[1], n[2], n[3], [&](int x, int y) {
                 if (x < n[0] + t || y < n[1] + t || x >= n[0] + n[2] - t || y >= n[1] + n[3] - t)
@@ -242,14 +297,17 @@ private:
         } else if (shape == "circle") {
             if (!Ints(w, 1, 3, n) || !Paint(w, 4, alpha, c, v))
                 return false;
+            Shift(n);
             canvas.Ellipse(n[0], n[1], n[2], n[2], [&](int x, int y) { canvas.Put(x, y, c, v); });
         } else if (shape == "ellipse") {
             if (!Ints(w, 1, 4, n) || !Paint(w, 5, alpha, c, v))
                 return false;
+            Shift(n);
             canvas.Ellipse(n[0], n[1], n[2], n[3], [&](int x, int y) { canvas.Put(x, y, c, v); });
         } else if (shape == "gradient") {
             if (!Ints(w, 1, 4, n))
                 return false;
+            Shift(n);
             if (w.Size() != 8)
                 return Fail("gradient needs a direction and two ends");
             const bool horizontal = w[5] == "horizontal";
@@ -274,6 +332,7 @@ private:
             // at distance R and beyond; the whole picture is painted.
             if (!Ints(w, 1, 3, n))
                 return false;
+            Shift(n);
             if (w.Size() != 6)
                 return Fail("radial needs a centre, a radius and two ends");
             if (n[2] <= 0)
@@ -295,14 +354,46 @@ private:
                 const Colour m{Mix(c1.r, c2.r, step, steps), Mix(c1.g, c2.g, step, steps), Mix(c1.b, c2.b, step, steps)};
                 canvas.Put(x, y, m, Mix(v1, v2, step, steps));
             });
+        } else if (shape == "digit") {
+            // digit X Y W H N: the figure N drawn from seven bars, each a
+            // fifth of the width thick.
+            if (!Ints(w, 1, 5, n) || !Paint(w, 6, alpha, c, v))
+                return false;
+            if (n[4] < 0 || n[4] > 9)
+                return Fail("digit is 0..9");
+            Shift(n);
+            // Bars a (top), b, c (right), d (bottom), e, f (left), g (middle).
+            static constexpr unsigned kBars[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+            const int x = n[0], y = n[1], bw = n[2], bh = n[3], t = std::max(1, bw / 5), half = bh / 2;
+            const int bars[7][4] = {{x, y, bw, t},
+                                    {x + bw - t, y, t, half},
+                                    {x + bw - t, y + half, t, bh - half},
+                                    {x, y + bh - t, bw, t},
+                                    {x, y + half, t, bh - half},
+                                    {x, y, t, half},
+                                    {x, y + half - t / 2, bw, t}};
+            for (int b = 0; b < 7; ++b)
+                if (kBars[n[4]] & (1u << b))
+                    canvas.Rect(bars[b][0], bars[b][1], bars[b][2], bars[b][3],
+                                [&](int px, int py) { canvas.Put(px, py, c, v); });
         } else {
             return Fail("unknown command: " + all[0]);
         }
         return true;
     }
 
+    // The offset of the repeat blocks around the current line.
+    void Shift(int* n) const
+    {
+        n[0] += m_dx;
+        n[1] += m_dy;
+    }
+
     RecipeResult m_result;
     std::string m_error;
+    std::vector<Line> m_lines;
+    int m_dx = 0;
+    int m_dy = 0;
 };
 
 }  // namespace

@@ -12,6 +12,10 @@
 //   frame X Y W H T #RRGGBB    the border of a rectangle, T pixels thick
 //   radial CX CY R #FROM #TO   the whole picture: FROM at the centre, TO at
 //                              distance R and beyond, rounded
+//   digit X Y W H N #RRGGBB    the figure N (0..9) of seven bars in the box
+//   repeat N DX DY             the lines up to the matching "end" drawn N
+//   ...                        times, moved by (DX, DY) each time; repeats
+//   end                        nest and their moves add up
 //   alpha fill V               the same shapes on the alpha plane, V 0..255
 //   alpha rect X Y W H V
 //   alpha gradient X Y W H horizontal|vertical V1 V2

@@ -1,6 +1,7 @@
 #include "game/runtime/interpreter/CGameMain.h"
 
 #include "engine/util/CLogFile.h"
+#include "engine/util/CMouse.h"
 #include "engine/util/EngineClock.h"
 #include "game/presentation/text/CTextFormatter.h"
 #include "game/runtime/script/CReadState.h"
@@ -68,6 +69,7 @@ int CGameMain::StartScript(std::string_view name)
     StartTimedWait(0);
     m_request = kRequestNone;
     m_windowsHidden = 0;
+    ResetChoices();
     m_script.scriptName[0] = '\0';
     CScriptText::ClearStack(m_script);
     if (!LoadScript(name) || m_script.text.empty()) {
@@ -135,17 +137,7 @@ void CGameMain::Update()
     };
 
     // 3-5. The menus and the decided choice run their own steps.
-    if (m_choiceOpen) {
-        if (!m_windowsHidden)
-            m_arrowKey = 0;
-        mapRequest();
-        return;
-    }
-    if (m_maskChoiceOpen) {
-        mapRequest();
-        return;
-    }
-    if (m_decidedRunning)
+    if (UpdateChoices(mapRequest))
         return;
 
     if (m_movieWait) {
@@ -301,8 +293,8 @@ int CGameMain::SetSkipMode(int on)
 {
     if (on) {
         const int pageRead = m_readState ? m_readState->IsPageRead() : 0;
-        if (!IsLinked() || !m_bar.groupVisible || !(pageRead || IsSkipUnread()) || m_choiceOpen ||
-            m_maskChoiceOpen)
+        if (!IsLinked() || !m_bar.groupVisible || !(pageRead || IsSkipUnread()) || IsChoiceOpen() ||
+            IsMaskChoiceOpen())
             return 0;
     }
     m_settings[SettingsBlock::kSkip] = on ? 1 : 0;
@@ -319,7 +311,7 @@ void CGameMain::StopSkip()
 int CGameMain::SetAutoMode(int on)
 {
     if (on) {
-        if (!IsLinked() || !m_bar.groupVisible || m_choiceOpen || m_maskChoiceOpen)
+        if (!IsLinked() || !m_bar.groupVisible || IsChoiceOpen() || IsMaskChoiceOpen())
             return 0;
         m_settings[SettingsBlock::kLastAdvance] = static_cast<std::int32_t>(Now());
     }
@@ -338,7 +330,9 @@ void CGameMain::Draw()
 {
     if (!m_target)
         return;
-    // The composed picture layer, then a movie shown in the play screen.
+    // The composed picture layer, a movie shown in the play screen, and the
+    // lit part of a mask choice.
     Render(m_target);
     DrawMovie(m_target);
+    DrawMaskHover(m_target, CMouse::GetX(), CMouse::GetY());
 }

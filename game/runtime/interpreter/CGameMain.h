@@ -16,6 +16,11 @@
 
 #include "game/presentation/message/CNamePlateTable.h"
 #include "game/runtime/interpreter/GameMainMedia.h"
+//   GameMainChoices.cpp    text and mask choices
+#pragma once
+
+#include "game/presentation/message/CNamePlateTable.h"
+#include "game/runtime/interpreter/ChoiceState.h"
 #include "game/runtime/interpreter/MessageState.h"
 #include "game/runtime/interpreter/PictureLayer.h"
 #include "game/runtime/interpreter/SettingsBlock.h"
@@ -105,6 +110,9 @@ struct GameMainLinks {
     // (1 loaded), and a picture shown, for the CG-seen set.
     std::function<int(std::string_view name, CAlphaPlane& plane)> loadAlphaPlane;
     std::function<void(std::string_view picture)> markCgSeen;
+    // Reads a picture of the picture archive into the DIB (the hit colours
+    // of a mask choice); 1 loaded, 0 missing or refused (logged).
+    std::function<int(std::string_view name, CDIB& dib)> loadDib;
 };
 
 // The system-button bar as the interpreter drives it: group 0's visibility
@@ -191,8 +199,10 @@ public:
     int IsSkipMode() const { return m_settings[SettingsBlock::kSkip]; }
     int IsAutoMode() const { return m_settings[SettingsBlock::kAuto]; }
     int IsSkipUnread() const { return m_settings[SettingsBlock::kSkipUnread]; }
-    int IsChoiceOpen() const { return m_choiceOpen; }
-    int IsMaskChoiceOpen() const { return m_maskChoiceOpen; }
+    int IsChoiceOpen() const { return m_choices.menu.open; }
+    int IsMaskChoiceOpen() const { return m_choices.mask.open; }
+    int IsTimedChoice() const { return m_choices.timed.on; }
+    int IsDecidedChoiceRunning() const { return m_choices.decided.running; }
 
     int LoadScript(std::string_view name);
     // Moves the read position to the label of the current script; 1, or 0
@@ -210,7 +220,7 @@ public:
     void ResetWindowStyles();
     WindowFramePair& GetWindowFrame(int window = -1);
     void DrawWindow(CDirectDrawSurface* target, int window);
-    // Windows 2, 1 and 0, in this order.
+    // Windows 2, 1 and 0, in this order, then the choices.
     void DrawAll(CDirectDrawSurface* target);
     // Images and zoom views (GameMainImages.cpp).
     void SetPictureServices(const PictureServices& services) { m_pictures.services = services; }
@@ -296,9 +306,34 @@ public:
     int IsAnimationRunning() const { return m_animationRunning; }
     int IsPageIconShown() const { return m_pageIconShown; }
     int GetPageIconFrame() const { return m_pageIconFrame; }
-    // Stand-ins for the choice menus, which other commands open.
-    void SetChoiceOpen(int open) { m_choiceOpen = open; }
-    void SetMaskChoiceOpen(int open) { m_maskChoiceOpen = open; }
+
+    // Choices (GameMainChoices.cpp).
+    //
+    // The row (0-2) under the point, the last matching row winning; -1
+    // none.
+    int HitTestChoice(int x, int y) const;
+    // The first mask slot whose colour is the hit picture's at the point
+    // (black outside it); -1 none.
+    int HitTestMaskChoice(int x, int y) const;
+    const MaskChoiceRecord* GetMaskChoice(int slot) const;
+    // The slot a row of the shown menu stands for; -1 none.
+    int RowSlot(int row) const;
+    int RowCount() const;
+    void ClearDecidedChoice();
+    // Both menus, all slots, the hit picture, the timed and decided state,
+    // as every start of play has them; the row pictures loaded again.
+    void ResetChoices();
+    // The open menu or the decided blink, with the countdown of a timed
+    // choice; nothing while the windows are hidden.
+    void DrawChoices(CDirectDrawSurface* target);
+    // The hover picture of the mask slot under the point.
+    void DrawMaskHover(CDirectDrawSurface* target, int x, int y);
+    // After a load has put back the mask menu's records: the hit picture
+    // and the hover pictures read again by their stored names.
+    void ReloadMaskPictures();
+    ChoiceState& GetChoiceState() { return m_choices; }
+    const MessageState& GetChoiceWindow() const { return m_choiceWindow; }
+    CDirectDrawSurface* GetCountdownSurface(int index);
 
     // Play lifecycle (GameMainLifecycle.cpp). Scripts named empty are
     // "main.txt"; an empty save file is a fresh start.
@@ -489,6 +524,31 @@ private:
     int EffectsSkipped() const;
     void EnsureFrameSurfaces();
     void RebakeEffect(ImageObject& object);
+    // Choices (GameMainChoices.cpp).
+    int CmdSltAdd(const std::vector<std::string>& a);
+    int CmdSltDel(const std::vector<std::string>& a);
+    int CmdSltRun(const std::vector<std::string>& a);
+    int CmdSltRunCD3(const std::vector<std::string>& a);
+    int CmdSltRunCD5(const std::vector<std::string>& a);
+    int CmdSltMaskHitSet(const std::vector<std::string>& a);
+    int CmdSltMaskOverSet(const std::vector<std::string>& a);
+    int CmdSltMaskDel(const std::vector<std::string>& a);
+    int CmdSltMaskAdd(const std::vector<std::string>& a);
+    int CmdSltMaskRun(const std::vector<std::string>& a);
+    int ShowChoiceMenu();
+    int RunTimedChoice(const std::vector<std::string>& a, std::uint32_t ms);
+    void ClearChoiceSlot(int slot);
+    void ClearMaskSlot(int slot);
+    int ChoiceSlotArg(const char* command, std::string_view text, int count);
+    // Steps 3-5 of the frame: 1 when a menu or the blink took the frame.
+    int UpdateChoices(const std::function<void()>& mapRequest);
+    void DecideChoice();
+    void StepDecidedChoice();
+    void StepCountdown(CDirectDrawSurface* target);
+    void DrawChoiceRows(CDirectDrawSurface* target, int litRow);
+    // The message window and the choice window to the backlog, as a
+    // decided or timed-out choice leaves them.
+    void CloseChoiceWindows();
 
     void RightClickAction(int skipWas);
     int OpenFromPlay(const char* caller, const std::function<int()>& open);
@@ -539,12 +599,8 @@ private:
     int m_pageIconFrame = 0;
     int m_pageIconShown = 0;
 
-    // Choices (opened by the choice commands).
-    int m_choiceOpen = 0;
-    int m_maskChoiceOpen = 0;
-    int m_hoveredRow = -1;
-    int m_decidedRunning = 0;
-    int m_decidedChoice = -1;
+    // Choices.
+    ChoiceState m_choices;
 
     // Pictures.
     PictureLayer m_pictures;

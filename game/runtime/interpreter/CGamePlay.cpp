@@ -19,6 +19,10 @@ CGamePlay::CGamePlay(CAdvApp& app)
     });
     GameMainLinks links;
     links.loadPicture = loadPicture;
+    links.loadDib = [&files](std::string_view name, CDIB& dib) {
+        files.LoadDib(name, &dib);
+        return dib.GetWidth() > 0 ? 1 : 0;
+    };
     links.requestClose = [this] { m_app.OnCloseRequest(); };
     links.enableTitleMenu = [this](int enabled) { m_app.EnableTitleMenu(enabled); };
     links.scriptError = [this](std::string_view line) { m_app.GetErrorLog().Report(line); };

@@ -43,7 +43,7 @@ public:
     void SetGlyphSource(platform::GlyphSource* source) { m_glyphSource = source; }
 
     void InitSystem() override;
-    CDirectDrawSurface* GetCountdownSurface(int) override { return nullptr; }
+    CDirectDrawSurface* GetCountdownSurface(int index) override { return m_game.GetCountdownSurface(index); }
     // The game starts at its title (with the logo sequence); a run that
     // tests play alone starts the first script at once.
     enum class FirstScreen { kTitle, kPlay };
@@ -53,7 +53,7 @@ public:
     void Close() override;
 
     bool IsPlaying() override { return m_game.IsLinked() != 0; }
-    bool IsTimedChoiceRunning() override { return false; }
+    bool IsTimedChoiceRunning() override { return m_game.IsTimedChoice() != 0; }
     bool IsChoiceOpen() override { return m_game.IsChoiceOpen() || m_game.IsMaskChoiceOpen(); }
     bool IsMouseOverSystemButton() override { return false; }
     std::int32_t GetSettingsWord(int index) override;

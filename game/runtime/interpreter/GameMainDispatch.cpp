@@ -118,6 +118,17 @@ const std::vector<CGameMain::CommandEntry>& CGameMain::CommandTable()
         {"ZoomMove", &CGameMain::CmdZoomMove},
         {"ZoomFade", &CGameMain::CmdZoomFade},
         {"Update", &CGameMain::CmdUpdate},
+        // Choices.
+        {"SltAdd", &CGameMain::CmdSltAdd},
+        {"SltDel", &CGameMain::CmdSltDel},
+        {"SltRun", &CGameMain::CmdSltRun},
+        {"SltRunCD3", &CGameMain::CmdSltRunCD3},
+        {"SltRunCD5", &CGameMain::CmdSltRunCD5},
+        {"SltMaskHitSet", &CGameMain::CmdSltMaskHitSet},
+        {"SltMaskOverSet", &CGameMain::CmdSltMaskOverSet},
+        {"SltMaskDel", &CGameMain::CmdSltMaskDel},
+        {"SltMaskAdd", &CGameMain::CmdSltMaskAdd},
+        {"SltMaskRun", &CGameMain::CmdSltMaskRun},
     };
     return table;
 }

@@ -29,7 +29,8 @@ LRESULT CGameMain::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         m_mouseMoved = 1;
         break;
     case WM_KEYUP:
-        if (wParam == VK_RETURN && !dialog && m_choiceOpen && !m_windowsHidden && m_hoveredRow >= 0)
+        if (wParam == VK_RETURN && !dialog && IsChoiceOpen() && !m_windowsHidden &&
+            m_choices.menu.hoveredRow >= 0)
             m_request = kRequestDecide;
         break;
     case WM_KEYDOWN:

@@ -111,8 +111,11 @@ void CGameMain::Release()
     m_pageIcon.Release();
     m_life.frame.Release();
     m_life.oldFrame.Release();
-    m_choiceOpen = 0;
-    m_maskChoiceOpen = 0;
+    // No menu outlives its play.
+    m_choices.menu = ChoiceMenu{};
+    m_choices.mask = MaskMenu{};
+    m_choices.decided = DecidedChoice{};
+    m_choices.timed = TimedChoice{};
     ReleaseSoundChannels();
     EndWeather();
     if (m_links.saveReadState)

@@ -326,6 +326,12 @@ int CReadState::IsChoiceRead() const
     return (e && m_choice >= 0 && m_choice < e->ChoiceCount() && e->choiceFlags[m_choice]) ? 1 : 0;
 }
 
+int CReadState::IsChoiceRead(int32_t choice) const
+{
+    const ReadStateEntry* e = Current();
+    return (e && choice >= 0 && choice < e->ChoiceCount() && e->choiceFlags[choice]) ? 1 : 0;
+}
+
 int CReadState::MarkChoiceRead(int32_t choice)
 {
     if (m_current < 0 || m_current >= EntryCount())

@@ -72,6 +72,8 @@ public:
     int IsPageRead() const;
     int MarkPageRead();
     int IsChoiceRead() const;
+    // The flag of that choice number of the current script.
+    int IsChoiceRead(int32_t choice) const;
     int MarkChoiceRead(int32_t choice);
 
     int32_t EntryCount() const noexcept { return static_cast<int32_t>(m_entries.size()); }

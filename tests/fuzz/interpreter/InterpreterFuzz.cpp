@@ -119,6 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             host.receivers.Dispatch(nullptr, WM_LBUTTONDOWN, 0, 0);
         if (pick & 4)
             host.receivers.Dispatch(nullptr, WM_RBUTTONUP, 0, 0);
+        if (pick & 8)
+            host.receivers.Dispatch(nullptr, WM_KEYDOWN, (pick & 16) ? VK_UP : VK_DOWN, 0);
         const int w = game->GetCurrentWindow();
         const MessageText& t = game->GetCurrentState().text;
         if (w < 0 || w >= CGameMain::kWindowCount || t.count < 0 || t.count > MessageText::kMaxChars ||
@@ -131,6 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const ImageObject& o : layer.images)
             if (o.index < 0 || o.index >= layer.Count())
                 __builtin_trap();
+        const ChoiceState& choices = game->GetChoiceState();
+        if ((choices.menu.open && (choices.menu.hoveredRow < -1 || choices.menu.hoveredRow >= game->RowCount())) ||
+            (choices.decided.running && game->RowSlot(choices.decided.row) < 0))
+            __builtin_trap();
     }
     return 0;
 }

@@ -123,6 +123,58 @@ TEST(PictureRecipe, ErrorsNameTheLine)
     }
 }
 
+TEST(PictureRecipe, RepeatsMoveTheirShapesAndNest)
+{
+    // A 2 x 3 grid of single pixels, and one pixel outside the blocks.
+    const auto r = Cook("picture 10 10\n"
+                        "repeat 3 0 3\n"
+                        "  repeat 2 4 0\n"
+                        "    rect 1 1 1 1 #FFFFFF\n"
+                        "  end\n"
+                        "end\n"
+                        "rect 9 9 1 1 #FFFFFF\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    tools::Picture p = r.picture;
+    int lit = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool on = p.Pixel(x, y)[0] == 0xFF;
+            const bool expected = (x == 1 || x == 5) && (y == 1 || y == 4 || y == 7);
+            lit += on;
+            if (!(x == 9 && y == 9)) {
+                EXPECT_EQ(on, expected) << x << "," << y;
+            }
+        }
+    EXPECT_EQ(lit, 7);
+}
+
+TEST(PictureRecipe, DigitsAreDrawnFromSevenBars)
+{
+    // 5 x 9 box, bars 1 pixel thick: probe the middle of each bar.
+    const int probes[7][2] = {{2, 0}, {4, 2}, {4, 6}, {2, 8}, {0, 6}, {0, 2}, {2, 4}};
+    const unsigned bars[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    for (int d = 0; d <= 9; ++d) {
+        const auto r = Cook("picture 5 9\ndigit 0 0 5 9 " + std::to_string(d) + " #FFFFFF\n");
+        ASSERT_TRUE(r.ok) << r.error;
+        tools::Picture p = r.picture;
+        for (int b = 0; b < 7; ++b)
+            EXPECT_EQ(p.Pixel(probes[b][0], probes[b][1])[0] == 0xFF, (bars[d] >> b & 1) != 0) << d << " bar " << b;
+    }
+    const std::pair<const char*, const char*> bad[] = {
+        {"picture 4 4\ndigit 0 0 4 4 10 #FFFFFF\n", "line 2: digit is 0..9"},
+        {"picture 4 4\nrepeat 2 1 1\nrect 0 0 1 1 #FFFFFF\n", "line 2: repeat without end"},
+        {"picture 4 4\nend\n", "line 2: end without repeat"},
+        {"picture 4 4\nrepeat 0 1 1\nend\n", "line 2: repeat count out of range 1..4096"},
+        {"picture 4 4\nrepeat 2 1\nend\n", "line 2: repeat needs a count and a step"},
+        {"picture 4 4\nrepeat 2 1 1\nstar\nend\n", "line 3: unknown command: star"},
+    };
+    for (const auto& [text, error] : bad) {
+        const auto r = Cook(text);
+        EXPECT_FALSE(r.ok) << text;
+        EXPECT_EQ(r.error, error) << text;
+    }
+}
+
 TEST(PictureRecipe, SamplePicturesLoadIntoDibs)
 {
     const std::filesystem::path dir = std::filesystem::path(MORIHA2_SOURCE_DIR) / "sample" / "pictures";

@@ -200,8 +200,8 @@ TEST(GameMainSkip, RefusedUnlessEveryConditionHolds)
         play.Frame();
         play.game->GetSystemBar().groupVisible = fault != kGroupHidden;
         play.game->GetSettings()[SettingsBlock::kSkipUnread] = fault != kUnread;
-        play.game->SetChoiceOpen(fault == kChoice);
-        play.game->SetMaskChoiceOpen(fault == kMask);
+        play.game->GetChoiceState().menu.open = fault == kChoice;
+        play.game->GetChoiceState().mask.open = fault == kMask;
         if (fault == kNotListed)
             play.game->Suspend(1), play.host.tasks.RemoveKilled();
         EXPECT_EQ(play.game->SetSkipMode(1), fault == kNone ? 1 : 0) << fault;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using framerunner::FrameRunner;
@@ -36,6 +38,20 @@ int White(tools::Picture& p, int x0, int y0, int w, int h)
             white += px[0] > 200 && px[1] > 200 && px[2] > 200;
         }
     return white;
+}
+
+// Frames until the condition holds (at most n); whether it does.
+bool Until(FrameRunner& r, const std::function<bool()>& done, int n = 400)
+{
+    for (int i = 0; i < n && !done(); ++i)
+        r.Frame();
+    return done();
+}
+
+void MoveMouse(FrameRunner& r, int x, int y)
+{
+    r.Post(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    r.Settle();
 }
 
 TEST(SamplePlay, FirstPageShowsWindowSpeakerTextAndPageIcon)
@@ -84,23 +100,35 @@ TEST(SamplePlay, ClickingThroughTheWholeScenario)
         r.Frames(100);
         int clicks = 0;
         while (clicks < 100) {
-            for (int i = 0; i < 200 && !game.GetPageWait(); ++i)
+            for (int i = 0; i < 200 && !game.GetPageWait() && !game.IsChoiceOpen() && !game.IsMaskChoiceOpen(); ++i)
                 r.Frame();
             if (vars.GetValue("g_clear") != 0)
                 break;
+            // Menus on the way take their first row, or the middle door.
+            if (game.IsChoiceOpen()) {
+                r.Key(VK_DOWN);
+                r.Key(VK_RETURN);
+                r.Frames(30);
+                continue;
+            }
+            if (game.IsMaskChoiceOpen()) {
+                MoveMouse(r, 400, 200);
+                r.Click(400, 200);
+                continue;
+            }
             r.Click(400, 300);
             ++clicks;
         }
         EXPECT_EQ(vars.GetValue("g_clear"), 1);
         // Every page of the scenes the hub reaches in turn; the tour then
         // starts over.
-        EXPECT_EQ(clicks, 89);
+        EXPECT_EQ(clicks, 88);
         EXPECT_EQ(vars.GetValue("big"), 1234567);
         EXPECT_EQ(vars.GetValue("c"), 13);
         EXPECT_EQ(game.GetScriptState().returns.depth, 0);
         EXPECT_STREQ(game.GetScriptState().scriptName, "main.txt");
         // Every cleared window went into the backlog.
-        EXPECT_EQ(game.GetBacklogCount(), 62);
+        EXPECT_EQ(game.GetBacklogCount(), 66);
         // Every page on the way was read; the branch not taken (page 10 of
         // main.txt) was not.
         CReadState& read = runner.App().GetReadState();
@@ -108,6 +136,123 @@ TEST(SamplePlay, ClickingThroughTheWholeScenario)
         ASSERT_EQ(main.pageFlags.size(), 25u);
         for (std::size_t i = 0; i < main.pageFlags.size(); ++i)
             EXPECT_EQ(main.pageFlags[i], i == 10 ? 0 : 1) << i;
+    }));
+    EXPECT_TRUE(runner.Boxes().empty());
+}
+
+TEST(SamplePlay, TheChoiceSceneTakesEveryKindOfChoice)
+{
+    FrameRunner runner;
+    platform::FakeGlyphSource glyphs;
+    CGamePlay play(runner.App());
+    play.SetGlyphSource(&glyphs);
+    runner.App().SetPlayServices(&play);
+    ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
+        CGameMain& game = play.GetGameMain();
+        CVariableTable& vars = runner.App().GetVariableTable();
+        game.GetSettings()[SettingsBlock::kTextRate] = 10;
+        // The hub's next scene is the choices.
+        vars.SetValue("scene_no", 7);
+        const auto waiting = [&] { return game.GetPageWait() || game.IsChoiceOpen() || game.IsMaskChoiceOpen(); };
+        const auto page = [&] {
+            EXPECT_TRUE(Until(r, [&] { return game.GetPageWait() != 0; }));
+            r.Click(400, 300);
+            EXPECT_TRUE(Until(r, waiting));
+        };
+        MoveMouse(r, 400, 300);
+        r.Frames(100);
+        page(); // the tour's first page
+        page(); // the scene's first page
+
+        // The two-way choice: two rows, the one under the mouse lit.
+        ASSERT_EQ(game.IsChoiceOpen(), 1);
+        EXPECT_STREQ(game.GetScriptState().scriptName, "choices.txt");
+        MoveMouse(r, 400, 180);
+        r.Frame();
+        EXPECT_EQ(game.GetChoiceState().menu.hoveredRow, 1);
+        tools::Picture menu = r.BackPicture();
+        const std::uint8_t* normal = menu.Pixel(120, 104 + 16);
+        const std::uint8_t* lit = menu.Pixel(120, 164 + 16);
+        EXPECT_GT(normal[0], normal[2]); // the dark blue band
+        EXPECT_GT(lit[2], lit[0]);       // the warm lit band
+        EXPECT_EQ(Lit(menu, 0, 224, 800, 32), 0);
+        r.Click(400, 180);
+        EXPECT_TRUE(Until(r, [&] { return vars.GetValue("answer") != 0; }));
+        EXPECT_EQ(vars.GetValue("answer"), 2);
+        EXPECT_TRUE(Until(r, waiting));
+        page(); // the answer
+        page(); // the next question
+
+        // The three-way choice, by keys: row 2 goes into another file.
+        ASSERT_EQ(game.IsChoiceOpen(), 1);
+        EXPECT_EQ(game.RowCount(), 3);
+        EXPECT_EQ(game.GetChoiceState().menu.hoveredRow, 1);
+        r.Key(VK_DOWN);
+        r.Key(VK_RETURN);
+        EXPECT_TRUE(Until(r, [&] { return vars.GetValue("road") != 0; }));
+        EXPECT_EQ(vars.GetValue("road"), 3);
+        EXPECT_STREQ(game.GetScriptState().scriptName, "choices2.txt");
+        EXPECT_TRUE(Until(r, waiting));
+        page(); // back in choices.txt
+        page(); // the question of the timed choice
+
+        // The five-second choice runs out, its countdown over a tinted screen.
+        ASSERT_EQ(game.IsChoiceOpen(), 1);
+        ASSERT_EQ(game.IsTimedChoice(), 1);
+        EXPECT_TRUE(play.IsTimedChoiceRunning());
+        r.Frame();
+        tools::Picture timed = r.BackPicture();
+        const std::uint8_t* disc = timed.Pixel(400, 275 + 20);
+        EXPECT_GT(disc[0], disc[2] + 30);
+        const std::uint8_t* tint = timed.Pixel(20, 320);
+        EXPECT_GT(tint[0], 100);
+        EXPECT_TRUE(Until(r, [&] { return game.IsChoiceOpen() == 0; }, 400));
+        EXPECT_TRUE(Until(r, [&] { return vars.GetValue("train") != 0; }));
+        EXPECT_EQ(vars.GetValue("train"), 3);
+        EXPECT_TRUE(Until(r, waiting));
+        page();
+        page();
+
+        // The three-second choice, by the mouse in time.
+        ASSERT_EQ(game.IsChoiceOpen(), 1);
+        ASSERT_EQ(game.IsTimedChoice(), 1);
+        MoveMouse(r, 400, 110);
+        r.Click(400, 110);
+        EXPECT_TRUE(Until(r, [&] { return vars.GetValue("ticket") != 0; }));
+        EXPECT_EQ(vars.GetValue("ticket"), 1);
+        EXPECT_TRUE(Until(r, waiting));
+        page();
+        page();
+
+        // The doors: the light follows the mouse; a click on black does
+        // nothing, one on the middle door opens it.
+        ASSERT_EQ(game.IsMaskChoiceOpen(), 1);
+        MoveMouse(r, 20, 20);
+        r.Click(20, 20);
+        r.Frames(3);
+        EXPECT_EQ(game.IsMaskChoiceOpen(), 1);
+        tools::Picture dark = r.BackPicture();
+        MoveMouse(r, 400, 200);
+        r.Frame();
+        tools::Picture light = r.BackPicture();
+        EXPECT_EQ(Lit(dark, 310, 90, 180, 300), 0);
+        EXPECT_GT(Lit(light, 310, 90, 180, 300), 180 * 300 / 2);
+        EXPECT_EQ(Lit(light, 80, 90, 180, 300), 0);
+        r.Click(400, 200);
+        EXPECT_TRUE(Until(r, [&] { return vars.GetValue("door") != 0; }));
+        EXPECT_EQ(vars.GetValue("door"), 2);
+        EXPECT_EQ(game.IsMaskChoiceOpen(), 0);
+        EXPECT_TRUE(Until(r, waiting));
+        page();
+        // Back in the tour.
+        EXPECT_STREQ(game.GetScriptState().scriptName, "main.txt");
+        EXPECT_EQ(game.GetScriptState().returns.depth, 0);
+        // Both text choices decided by the player are taken in kidoku.
+        CReadState& read = runner.App().GetReadState();
+        const ReadStateEntry& entry = read.Entry(read.FindScript("choices.txt"));
+        ASSERT_EQ(entry.choiceFlags.size(), 9u);
+        const std::vector<std::uint8_t> taken{0, 1, 0, 0, 1, 0, 0, 1, 0};
+        EXPECT_EQ(entry.choiceFlags, taken);
     }));
     EXPECT_TRUE(runner.Boxes().empty());
 }

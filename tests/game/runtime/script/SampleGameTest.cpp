@@ -120,10 +120,10 @@ TEST_F(SampleGameTest, ReadStateOfTheSample)
     CReadState table;
     ASSERT_EQ(table.Build(*m_files.GetArchive(kArchiveScript)), 1);
     // In the archive's name order; ver.txt is not tracked.
-    ASSERT_EQ(table.EntryCount(), 7);
-    const std::vector<std::pair<std::string, int>> expected{{"calls.txt", 2},   {"calls2.txt", 3}, {"images.txt", 41},
-                                                            {"main.txt", 25},   {"memory.txt", 2}, {"sound.txt", 10},
-                                                            {"station.txt", 6}};
+    ASSERT_EQ(table.EntryCount(), 9);
+    const std::vector<std::pair<std::string, int>> expected{
+        {"calls.txt", 2},   {"calls2.txt", 3}, {"choices.txt", 16}, {"choices2.txt", 3}, {"images.txt", 41},
+        {"main.txt", 25},   {"memory.txt", 2}, {"sound.txt", 10},   {"station.txt", 6}};
     for (int i = 0; i < table.EntryCount(); ++i) {
         EXPECT_EQ(table.Entry(i).name, expected[i].first);
         EXPECT_EQ(table.Entry(i).PageCount(), expected[i].second) << expected[i].first;
@@ -138,14 +138,16 @@ TEST_F(SampleGameTest, ReadStateOfTheSample)
     back.Build(*m_files.GetArchive(kArchiveScript));
     EXPECT_EQ(back.Load(m_files, "kidoku.dat"), 1);
     EXPECT_EQ(back.SaveBytes(), table.SaveBytes());
-    EXPECT_EQ(back.Entry(4).pageFlags, (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(back.Entry(6).pageFlags, (std::vector<uint8_t>{1, 0}));
+    // The choice points of the choice scene.
+    EXPECT_EQ(table.Entry(2).ChoiceCount(), 9);
 }
 
 TEST_F(SampleGameTest, VariablesOfTheSample)
 {
     CVariableTable variables(FileAccessReader(m_files, kArchiveData));
     ASSERT_EQ(variables.Load("variable.csv"), 1);
-    EXPECT_EQ(variables.NumberCount(), 41);
+    EXPECT_EQ(variables.NumberCount(), 46);
     EXPECT_EQ(variables.StringCount(), 2);
     EXPECT_EQ(variables.GetValue("trust"), 50);
     EXPECT_EQ(variables.GetValue("G_AUTO_ID"), -1);
