@@ -12,7 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
+class CDirectDrawSurface;
 class CFileAccess;
 class CTextRenderer;
 
@@ -90,7 +92,32 @@ public:
     // again. 1 taken; 0 refused whole (logged), text left as it was.
     int RestoreMessage(MessageText& text, const std::uint8_t* bytes, std::size_t size) const;
 
+    // Text reveal and page rendering (game/presentation/message/
+    // CTextFormatterReveal.cpp).
+    //
+    // Reads a picture of the picture archive into the surface (1 loaded):
+    // the inline icons of a rendered page.
+    using PictureLoader = std::function<int(const char* name, CDirectDrawSurface& surface)>;
+    void SetPictureLoader(PictureLoader loader) { m_pictureLoader = std::move(loader); }
+    static int ClearSurface(CDirectDrawSurface* surface);
+    int SetCharFade(MessageText& text, int i, int state) const;
+    int ShowAllChars(MessageText& text) const;
+    int IsAllShown(const MessageText& text) const;
+    int RenderMessage(const MessageText& text, CDirectDrawSurface* surface, int x, int y, int alternate,
+                      int clear) const;
+    int Render(const MessageText& text, CDirectDrawSurface* surface, int alternate, int clear) const;
+    int RenderWithName(const MessageText& text, CDirectDrawSurface* surface, int x, int y, int alternate,
+                       int clear) const;
+    int RevealBlit(MessageText& text, CDirectDrawSurface* destination, int dx, int dy,
+                   CDirectDrawSurface* textSurface, int alpha) const;
+    int DrawTextColor(const char* string, CDirectDrawSurface* surface, int x, int y, int size, int r, int g,
+                      int b) const;
+    int DrawPlainText(const char* string, CDirectDrawSurface* surface, int x, int y) const;
+
 private:
+    void DrawRecord(const MessageText& text, int i, CDirectDrawSurface* surface, TextPoint at, int alternate) const;
+
+    PictureLoader m_pictureLoader;
     CTextRenderer* m_renderer;
     TextStyle m_style;
     IconEntry m_icons[kMaxIcons];
