@@ -62,6 +62,7 @@ int CGameMain::StartScript(std::string_view name)
     std::memset(m_backlogVoices, 0, sizeof m_backlogVoices);
     m_backlogCount = 0;
     m_backlogWrite = 0;
+    m_save.ResetSections();
     m_currentWindow = 0;
     m_pageWait = m_movieWait = 0;
     StartTimedWait(0);

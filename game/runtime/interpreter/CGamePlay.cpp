@@ -19,19 +19,29 @@ CGamePlay::CGamePlay(CAdvApp& app) : m_app(app), m_formatter(&m_renderer), m_dra
     links.requestClose = [this] { m_app.OnCloseRequest(); };
     links.enableTitleMenu = [this](int enabled) { m_app.EnableTitleMenu(enabled); };
     links.scriptError = [this](std::string_view line) { m_app.GetErrorLog().Report(line); };
+    links.saveGame = [this](std::string_view file) { return m_game.SaveGame(file); };
+    links.loadGame = [this](std::string_view file) { return m_game.LoadGame(file); };
+    links.saveExists = [this](std::string_view file) { return m_game.SaveFileExists(file); };
+    links.readDataFile = [data = FileAccessReader(files, kArchiveData)](std::string_view name, std::string& out) {
+        return data(std::string(name), out);
+    };
     m_game.SetLinks(std::move(links));
     m_game.SetVariables(&m_app.GetVariableTable());
     m_game.SetReadState(&m_app.GetReadState());
     m_game.SetFormatter(&m_formatter);
     m_game.SetScriptReader(FileAccessReader(files, kArchiveScript));
+    m_game.SetEventCgList(&m_app.GetEventCgList());
 }
 
 CGamePlay::~CGamePlay() = default;
 
 void CGamePlay::InitSystem()
 {
-    m_game.GetSettings().SetDefaults();
-    m_app.LoadVariables();
+    m_game.SetInstallPath(m_app.GetInstallPath());
+    m_game.SetDefaultSettings();
+    m_game.GetSaveState().variablesLoaded = m_app.LoadVariables();
+    m_game.ReadSystemData(kSystemDataFile);
+    m_app.SetFullScreen(m_game.GetSettings()[SettingsBlock::kWindowMode] == 1 ? 0 : 1);
     m_renderer.Init(m_glyphSource);
     m_formatter.LoadIconList(m_app.GetFileAccess());
 }
@@ -41,6 +51,7 @@ void CGamePlay::StartFirstScreen()
     CDirectDrawSurface* back = m_app.GetDraw().GetBackSurface();
     m_game.SetTarget(back);
     m_game.SetSurfaceFormat(back->GetPixelFormat());
+    m_game.ReadHighlightList(kHighlightFile);
     if (!m_game.StartScript(kFirstScript)) {
         EngineLog().Printf("CGamePlay::StartFirstScreen %s を始められません", kFirstScript);
         return;

@@ -15,6 +15,8 @@ class CAdvApp;
 class CGamePlay : public CPlayServices {
 public:
     static constexpr const char* kFirstScript = "main.txt";
+    static constexpr const char* kSystemDataFile = "option.dat";
+    static constexpr const char* kHighlightFile = "highlight.csv";
 
     explicit CGamePlay(CAdvApp& app);
     ~CGamePlay() override;
@@ -30,7 +32,8 @@ public:
     CDirectDrawSurface* GetCountdownSurface(int) override { return nullptr; }
     // Until the title screen exists the run starts playing the first script.
     void StartFirstScreen() override;
-    void SaveSettings() override {}
+    // The settings file at the end of the run.
+    void SaveSettings() override { m_game.WriteSystemData(kSystemDataFile); }
     void Close() override;
 
     bool IsPlaying() override { return m_game.IsLinked() != 0; }
