@@ -121,7 +121,7 @@ bool CheckMessageState(const MessageState& s, int iconCapacity, std::string* why
         bad = "position out of range";
     else if (!InRange(s.frameFade, 0, 255))
         bad = "frame fade out of range";
-    else if (!InRange(s.size, 1, kMaxFontSize) || !InRange(s.defaultSize, 1, kMaxFontSize))
+    else if (!InRange(s.size, 0, kMaxFontSize) || !InRange(s.defaultSize, 0, kMaxFontSize))
         bad = "font size out of range";
     else if (!InRange(s.align, 0, 2))
         bad = "alignment out of range";
