@@ -330,9 +330,11 @@ int CGameMain::DrawSaveDate(std::string_view file, CDirectDrawSurface* surface, 
     platform::ReadOnlyFile in;
     if (path.empty() || !in.Open(path))
         return 0;
+    // Only the time's own bytes are read; the reader takes them at their offset.
     std::vector<std::uint8_t> bytes(save_layout::kSummary);
     SaveTime time;
-    if (!in.ReadAt(0, bytes.data(), bytes.size()) || !SaveFileFormat::ReadTime(bytes.data(), bytes.size(), time))
+    if (!in.ReadAt(save_layout::kTime, bytes.data() + save_layout::kTime, save_layout::kSummary - save_layout::kTime) ||
+        !SaveFileFormat::ReadTime(bytes.data(), bytes.size(), time))
         return 0;
     if (m_formatter && surface)
         m_formatter->DrawTextColor(FormatSaveDate(time).c_str(), surface, x + 4, y + 6, 20, 255, 255, 255);
