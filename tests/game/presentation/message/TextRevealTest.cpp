@@ -108,6 +108,37 @@ TEST_F(TextReveal, AnIconThatCannotBeDrawnLeavesTheRestOfThePage)
     EXPECT_EQ(m_formatter.Render(m_text, nullptr, 0, 1), 0);
 }
 
+TEST_F(TextReveal, IconsAreScaledToTheCharacterSize)
+{
+    const char list[] = "番号,名前,絵\r\n0,星,star.bmp\r\n";
+    m_formatter.LoadIconListFromBuffer(list, sizeof list - 1);
+    int loads = 0;
+    m_formatter.SetPictureLoader([&](const char* name, CDirectDrawSurface& surface) {
+        ++loads;
+        if (std::strcmp(name, "star.bmp") != 0)
+            return 0;
+        surface.Create(48, 48, CDirectDrawSurface::kCapsSystemMemory, 8888);
+        surface.Fill(255, 0, 0);
+        surface.GetAlphaPlane().Fill(255);
+        return 1;
+    });
+    m_formatter.AddIcon(m_text, "星");
+    ASSERT_EQ(m_text.chars[0].icon, 0);
+    ASSERT_EQ(m_formatter.Render(m_text, &m_layer, 0, 1), 1);
+    EXPECT_EQ(loads, 1);
+    const TextPoint p = m_formatter.CharPos(m_text, 0);
+    // A 48-pixel picture at scale 512 fills the 24-pixel cell and no more.
+    int inside = 0, outside = 0;
+    for (int y = p.y - 4; y < p.y + 30; ++y)
+        for (int x = p.x - 4; x < p.x + 30; ++x) {
+            const bool in = x >= p.x && x < p.x + 24 && y >= p.y && y < p.y + 24;
+            const bool red = At(m_layer, x, y).r > 200 && AlphaAt(m_layer, x, y) > 200;
+            (in ? inside : outside) += red;
+        }
+    EXPECT_GT(inside, 22 * 22);
+    EXPECT_EQ(outside, 0);
+}
+
 struct FadeCase {
     int state;
     int alpha;
