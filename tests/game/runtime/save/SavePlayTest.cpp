@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +22,21 @@ std::vector<char> ReadAll(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Pixels that differ outside the page icon, whose animation runs on its own
+// clock.
+int DifferingPixels(const tools::Picture& a, const tools::Picture& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            if (x >= 704 && x < 736 && y >= 506 && y < 538)
+                continue;
+            const std::size_t at = (static_cast<std::size_t>(y) * a.width + x) * 3;
+            n += std::memcmp(&a.bgr[at], &b.bgr[at], 3) != 0;
+        }
+    return n;
+}
+
 TEST(SavePlay, QuickSaveAndLoadThroughTheInstallation)
 {
     platform::FakeGlyphSource glyphs;
@@ -33,8 +49,9 @@ TEST(SavePlay, QuickSaveAndLoadThroughTheInstallation)
         ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
             CGameMain& game = play.GetGameMain();
             game.GetSettings()[SettingsBlock::kTextRate] = 10;
-            r.Frames(3);
+            r.Frames(80);
             ASSERT_EQ(game.GetPageWait(), 1);
+            const tools::Picture saved = r.BackPicture();
             EXPECT_NE(game.FindHighlight("chara_a.bmp"), nullptr) << "the sample's highlight.csv is read";
             const std::int32_t pos = game.GetReadPosition();
             const std::string speaker = game.GetWindow(0).text.speaker;
@@ -47,10 +64,15 @@ TEST(SavePlay, QuickSaveAndLoadThroughTheInstallation)
                 r.Frames(30);
             }
             ASSERT_NE(game.GetReadPosition(), pos);
+            r.Frames(80);
+            EXPECT_GT(DifferingPixels(r.BackPicture(), saved), 0) << "a later page looks different";
             ASSERT_EQ(game.QuickLoad(), 1);
             EXPECT_EQ(game.GetReadPosition(), pos);
             EXPECT_EQ(game.GetPageWait(), 1);
             EXPECT_EQ(game.GetWindow(0).text.speaker, speaker);
+            r.Frames(80);
+            EXPECT_EQ(DifferingPixels(r.BackPicture(), saved), 0) << "the loaded page looks as it did when saved";
+            EXPECT_EQ(game.IsPageIconShown(), 1);
             EXPECT_TRUE(std::filesystem::exists(runner.Folder() + "/sys/option.dat"));
             r.Frames(5);
             EXPECT_TRUE(game.IsLinked());
