@@ -160,6 +160,11 @@ int CGameMain::SaveGame(std::string_view file)
         EngineLog().Printf("CGameMain::SaveGame %.*s は保存先になりません", static_cast<int>(file.size()), file.data());
         return 0;
     }
+    // A file without a script could never be loaded again.
+    if (!m_script.scriptName[0]) {
+        EngineLog().Printf("CGameMain::SaveGame スクリプトがないので %s は書きません", path.c_str());
+        return 0;
+    }
     platform::CreateFolder(m_save.installPath + "save\\");
     auto s = std::make_unique<SaveSnapshot>();
     MakeThumbnail(*s);

@@ -162,6 +162,10 @@ TEST(GameMainSave, OutsidePlayModeNothingIsSavedOrLoaded)
     }
     p.Game().SetGameMode(0);
     EXPECT_EQ(p.Game().SaveGame("../escape.sav"), 0);
+
+    SavePlay idle;
+    EXPECT_EQ(idle.Game().SaveGame("idle.sav"), 0) << "no script, nothing a load could resume";
+    EXPECT_FALSE(idle.folder.Exists("save/idle.sav"));
 }
 
 TEST(GameMainSave, ExistsDeleteAndQuickLoad)
