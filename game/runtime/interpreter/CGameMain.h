@@ -254,7 +254,7 @@ public:
     void ApplySavedWeather(const WeatherSettings& weather);
     // The composed picture layers of the play screen (800x600), which the
     // thumbnail copies; null draws it black.
-    CDirectDrawSurface* GetFrameSurface() { return nullptr; }
+    CDirectDrawSurface* GetFrameSurface();
 
 private:
     using Command = int (CGameMain::*)(const std::vector<std::string>& args);

@@ -47,3 +47,6 @@ void CGameMain::ApplySavedSounds(const std::array<SoundRecord, SaveSnapshot::kSo
 void CGameMain::FillSavedWeather(WeatherSettings& weather) const { weather = m_save.weather; }
 
 void CGameMain::ApplySavedWeather(const WeatherSettings& weather) { m_save.weather = weather; }
+
+// The play screen composes no picture layers of its own yet.
+CDirectDrawSurface* CGameMain::GetFrameSurface() { return nullptr; }
