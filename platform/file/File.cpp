@@ -114,17 +114,40 @@ bool GetFileStatus(std::string_view cp932Path, FileStatus& status)
 
 bool ReplaceFileContents(const std::string& hostPath, const void* bytes, std::size_t size)
 {
+    return ReplaceFileContents(hostPath, bytes, size, FileWriteSteps{});
+}
+
+bool ReplaceFileContents(const std::string& hostPath, const void* bytes, std::size_t size,
+                         const FileWriteSteps& steps)
+{
     if (hostPath.empty())
         return false;
+    const auto doOpen = [&](const char* path, int flags, int mode) {
+        return steps.open ? steps.open(path, flags, mode) : ::open(path, flags, mode);
+    };
+    const auto doWrite = [&](int fd, const void* data, std::size_t n) -> long {
+        return steps.write ? steps.write(fd, data, n) : static_cast<long>(::write(fd, data, n));
+    };
+    const auto doFsync = [&](int fd) { return steps.fsync ? steps.fsync(fd) : ::fsync(fd); };
+    const auto doClose = [&](int fd) { return steps.close ? steps.close(fd) : ::close(fd); };
+    const auto doRename = [&](const char* from, const char* to) {
+        return steps.rename ? steps.rename(from, to) : std::rename(from, to);
+    };
+
     const std::string temp = hostPath + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    const int fd = doOpen(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        // A failed open may still have made the file.
+        const int error = errno;
+        std::remove(temp.c_str());
+        errno = error;
         return false;
+    }
     const auto* in = static_cast<const unsigned char*>(bytes);
     std::size_t done = 0;
     bool ok = true;
     while (done < size) {
-        const ssize_t n = ::write(fd, in + done, size - done);
+        const long n = doWrite(fd, in + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -133,21 +156,45 @@ bool ReplaceFileContents(const std::string& hostPath, const void* bytes, std::si
         }
         done += static_cast<std::size_t>(n);
     }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), hostPath.c_str()) != 0) {
-        const int error = errno;
+    int error = ok ? 0 : errno;
+    if (ok && doFsync(fd) != 0) {
+        ok = false;
+        error = errno;
+    }
+    // The descriptor is closed whatever happened before.
+    if (doClose(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && doRename(temp.c_str(), hostPath.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
         std::remove(temp.c_str());
         errno = error;
         return false;
+    }
+    // The rename itself reaches the disk with its folder.
+    const std::size_t slash = hostPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : hostPath.substr(0, slash));
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
     return true;
 }
 
 bool WriteWholeFile(std::string_view cp932Path, const void* bytes, std::size_t size)
 {
+    return WriteWholeFile(cp932Path, bytes, size, FileWriteSteps{});
+}
+
+bool WriteWholeFile(std::string_view cp932Path, const void* bytes, std::size_t size, const FileWriteSteps& steps)
+{
     const auto host = FindHostPath(cp932Path);
-    return host && ReplaceFileContents(*host, bytes, size);
+    return host && ReplaceFileContents(*host, bytes, size, steps);
 }
 
 } // namespace platform

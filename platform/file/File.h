@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -57,5 +58,19 @@ bool GetFileStatus(std::string_view cp932Path, FileStatus& status);
 bool ReplaceFileContents(const std::string& hostPath, const void* bytes, std::size_t size);
 // The same for a game path (CP932, '\\' separators).
 bool WriteWholeFile(std::string_view cp932Path, const void* bytes, std::size_t size);
+
+// The system calls ReplaceFileContents makes, one by one; an empty step is
+// the real call. Tests make any of them fail (a full disk is a write that
+// stops short and then fails with ENOSPC).
+struct FileWriteSteps {
+    std::function<int(const char* path, int flags, int mode)> open;
+    std::function<long(int fd, const void* bytes, std::size_t size)> write;
+    std::function<int(int fd)> fsync;
+    std::function<int(int fd)> close;
+    std::function<int(const char* from, const char* to)> rename;
+};
+bool ReplaceFileContents(const std::string& hostPath, const void* bytes, std::size_t size,
+                         const FileWriteSteps& steps);
+bool WriteWholeFile(std::string_view cp932Path, const void* bytes, std::size_t size, const FileWriteSteps& steps);
 
 } // namespace platform

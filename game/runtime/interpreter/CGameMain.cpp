@@ -64,6 +64,7 @@ int CGameMain::StartScript(std::string_view name)
     m_backlogCount = 0;
     m_backlogWrite = 0;
     StartMedia();
+    m_save.ResetSections();
     m_currentWindow = 0;
     m_pageWait = m_movieWait = 0;
     StartTimedWait(0);

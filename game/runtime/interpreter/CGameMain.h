@@ -21,6 +21,12 @@
 
 #include "game/presentation/message/CNamePlateTable.h"
 #include "game/runtime/interpreter/ChoiceState.h"
+//   GameMainSave.cpp       save files, the settings file, CG-seen bits
+//   GameMainSaveJoins.cpp  the saved sections of images, sound, weather, choices
+#pragma once
+
+#include "game/presentation/message/CNamePlateTable.h"
+#include "game/runtime/interpreter/GameSaveState.h"
 #include "game/runtime/interpreter/MessageState.h"
 #include "game/runtime/interpreter/PictureLayer.h"
 #include "game/runtime/interpreter/SettingsBlock.h"
@@ -41,6 +47,7 @@
 class CReadState;
 class CTextFormatter;
 class CVariableTable;
+struct SystemData;
 
 // What the interpreter asks of the objects around it. Each link may stay
 // empty: the interpreter then acts as if the neighbour were absent (no
@@ -113,6 +120,8 @@ struct GameMainLinks {
     // Reads a picture of the picture archive into the DIB (the hit colours
     // of a mask choice); 1 loaded, 0 missing or refused (logged).
     std::function<int(std::string_view name, CDIB& dib)> loadDib;
+    // Reads a named file of the data archive (highlight.csv); 1 read.
+    std::function<int(std::string_view name, std::string& out)> readDataFile;
 };
 
 // The system-button bar as the interpreter drives it: group 0's visibility
@@ -369,6 +378,44 @@ public:
     // One tag of the script; its result.
     int ExecCommand(std::string_view tag);
     void ExecLines();
+
+    // Save files and the settings file (GameMainSave.cpp). Names are plain
+    // file names in save\ and sys\ of the installation.
+    void SetInstallPath(std::string path) { m_save.installPath = std::move(path); }
+    void SetEventCgList(CEventCgList* list) { m_save.eventCgList = list; }
+    GameSaveState& GetSaveState() { return m_save; }
+    int SaveGame(std::string_view file);
+    int LoadGame(std::string_view file);
+    int QuickLoad();
+    int SaveFileExists(std::string_view file) const;
+    void DeleteSaveFile(std::string_view file) const;
+    int LoadSaveThumbnail(std::string_view file, CDirectDrawSurface* surface, int x, int y, int w, int h) const;
+    int DrawSaveDate(std::string_view file, CDirectDrawSurface* surface, int x, int y) const;
+    int ReadHighlightList(std::string_view file);
+    const char* FindHighlight(std::string_view picture) const { return m_save.highlights.Find(picture); }
+    void SetDefaultSettings() { m_settings.SetDefaults(); }
+    int WriteSystemData(std::string_view file);
+    int ReadSystemData(std::string_view file);
+    int IsCgSeen(std::string_view picture) const;
+    void MarkCgSeen(std::string_view picture);
+    CgSeenBits& GetCgSeen() { return m_save.cgSeen; }
+    void SetLastSaveSlot(int page, int slot);
+    // The play as a save holds it, and the reverse (the thumbnail apart).
+    void FillSnapshot(SaveSnapshot& out);
+    void FillSystemData(SystemData& out) const;
+    // The 128x96 picture of the play screen without the windows.
+    void MakeThumbnail(SaveSnapshot& out);
+
+    // The saved sections whose live state belongs to the picture, sound,
+    // weather and choice commands (GameMainSaveJoins.cpp).
+    void FillSavedChoices(SavedChoiceMenu& choices, SavedMaskMenu& mask) const;
+    void ApplySavedChoices(const SavedChoiceMenu& choices, const SavedMaskMenu& mask);
+    void FillSavedImages(std::vector<SavedImageObject>& images, std::vector<SavedZoomView>& zooms) const;
+    void ApplySavedImages(const std::vector<SavedImageObject>& images, const std::vector<SavedZoomView>& zooms);
+    void FillSavedSounds(std::array<SoundRecord, SaveSnapshot::kSoundChannels>& records) const;
+    void ApplySavedSounds(const std::array<SoundRecord, SaveSnapshot::kSoundChannels>& records);
+    void FillSavedWeather(WeatherSettings& weather) const;
+    void ApplySavedWeather(const WeatherSettings& weather);
 
 private:
     using Command = int (CGameMain::*)(const std::vector<std::string>& args);
@@ -629,4 +676,11 @@ private:
         CDirectDrawSurface frame;
         CDirectDrawSurface oldFrame;
     } m_life;
+    // Save files and the settings file.
+    std::string SavePath(std::string_view file) const;
+    std::string SystemPath(std::string_view file) const;
+    int ReadSaveFile(std::string_view file, std::vector<std::uint8_t>& out) const;
+    void ApplySnapshot(const SaveSnapshot& s);
+    void ApplyGlobals(const SystemData& data);
+    GameSaveState m_save;
 };

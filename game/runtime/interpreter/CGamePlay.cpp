@@ -35,6 +35,12 @@ CGamePlay::CGamePlay(CAdvApp& app)
         files.LoadAlphaPlane(name, &plane);
         return plane.GetWidth() > 0 ? 1 : 0;
     };
+    links.saveGame = [this](std::string_view file) { return m_game.SaveGame(file); };
+    links.loadGame = [this](std::string_view file) { return m_game.LoadGame(file); };
+    links.saveExists = [this](std::string_view file) { return m_game.SaveFileExists(file); };
+    links.readDataFile = [data = FileAccessReader(files, kArchiveData)](std::string_view name, std::string& out) {
+        return data(std::string(name), out);
+    };
     m_game.SetLinks(std::move(links));
     m_game.SetPictureServices({&files, &m_anime, &m_images, &m_transitions});
     m_game.SetMediaTasks(&m_movie, &m_rain, &m_snow, &m_leaf);
@@ -49,14 +55,18 @@ CGamePlay::CGamePlay(CAdvApp& app)
     m_game.SetFormatter(&m_formatter);
     m_game.SetScriptReader(FileAccessReader(files, kArchiveScript));
     WireLifecycle();
+    m_game.SetEventCgList(&m_app.GetEventCgList());
 }
 
 CGamePlay::~CGamePlay() = default;
 
 void CGamePlay::InitSystem()
 {
-    m_game.GetSettings().SetDefaults();
-    m_app.LoadVariables();
+    m_game.SetInstallPath(m_app.GetInstallPath());
+    m_game.SetDefaultSettings();
+    m_game.GetSaveState().variablesLoaded = m_app.LoadVariables();
+    m_game.ReadSystemData(kSystemDataFile);
+    m_app.SetFullScreen(m_game.GetSettings()[SettingsBlock::kWindowMode] == 1 ? 0 : 1);
     m_renderer.Init(m_glyphSource);
     m_formatter.LoadIconList(m_app.GetFileAccess());
     m_game.SetSoundServices(&m_app.GetSoundManager(), FileAccessReader(m_app.GetFileAccess(), kArchiveSound));

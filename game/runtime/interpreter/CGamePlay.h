@@ -24,6 +24,8 @@ class CAdvApp;
 class CGamePlay : public CPlayServices {
 public:
     static constexpr const char* kFirstScript = "main.txt";
+    static constexpr const char* kSystemDataFile = "option.dat";
+    static constexpr const char* kHighlightFile = "highlight.csv";
 
     explicit CGamePlay(CAdvApp& app);
     ~CGamePlay() override;
@@ -49,7 +51,8 @@ public:
     enum class FirstScreen { kTitle, kPlay };
     void SetFirstScreen(FirstScreen first) { m_firstScreen = first; }
     void StartFirstScreen() override;
-    void SaveSettings() override {}
+    // The settings file at the end of the run.
+    void SaveSettings() override { m_game.WriteSystemData(kSystemDataFile); }
     void Close() override;
 
     bool IsPlaying() override { return m_game.IsLinked() != 0; }
@@ -69,8 +72,8 @@ public:
     void OpenFlowChart() override { m_game.OpenFlowChart(); }
     void OpenConfig() override { m_game.OpenConfig(); }
     void OpenBacklog() override { m_game.OpenBacklog(); }
-    void QuickSave() override {}
-    void QuickLoad() override {}
+    void QuickSave() override { m_game.RequestQuickSave(); }
+    void QuickLoad() override { m_game.QuickLoad(); }
     void RequestReturnToTitle() override { m_game.RequestReturnToTitle(); }
 
     // The title and what it and the start of play share with play.

@@ -13,6 +13,8 @@ void CGamePlay::WireLifecycle()
     CFileAccess& files = m_app.GetFileAccess();
 
     GameMainLinks& links = m_game.GetLinks();
+    links.readSystemData = [this] { m_game.ReadSystemData(kSystemDataFile); };
+    links.writeSystemData = [this] { m_game.WriteSystemData(kSystemDataFile); };
     links.startOverlays = [this] { m_drawMessage.Start(m_app.GetDraw().GetBackSurface()); };
     links.endOverlays = [this] { m_drawMessage.Suspend(1); };
     links.suspendOverlays = [this](int flag) { m_drawMessage.Suspend(flag); };
@@ -99,6 +101,7 @@ void CGamePlay::StartFirstScreen()
     if (CFxTables* fx = EngineFxTables())
         m_transitions.circle.SetTables(fx);
     PrepareTargets();
+    m_game.ReadHighlightList(kHighlightFile);
     if (m_firstScreen == FirstScreen::kTitle) {
         m_title.Start(0);
         return;
