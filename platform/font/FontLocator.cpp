@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <tuple>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -106,6 +107,57 @@ std::string FindJapaneseFontFile()
     if (file.empty())
         std::fputs("platform: no Japanese font found (install fonts-ipafont-gothic)\n", stderr);
     return file;
+}
+
+} // namespace platform
+
+#include "platform/font/FreeTypeGlyphSource.h"
+#include "platform/text/ShiftJis.h"
+
+namespace platform {
+
+std::vector<FreeTypeGlyphSource::Face> ListJapaneseFaces()
+{
+    std::vector<FreeTypeGlyphSource::Face> faces;
+    const std::string alias = FindJapaneseFontFile();
+    if (alias.empty())
+        return faces;
+    // "ＭＳ ゴシック" in CP932.
+    faces.push_back({"\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E", alias, 0});
+
+    Config config;
+    if (!config.Get())
+        return faces;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja:outline=true"));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, static_cast<char*>(nullptr));
+    FcFontSet* set = FcFontList(config.Get(), pattern, objects);
+    std::vector<FreeTypeGlyphSource::Face> listed;
+    if (set) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch || !family)
+                continue;
+            const std::string file = FileOf(set->fonts[i]);
+            int index = 0;
+            FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+            const auto name = sjis::FromUtf8(reinterpret_cast<const char*>(family));
+            if (!name || name->empty() || (*name)[0] == '@' || file.empty())
+                continue;
+            listed.push_back({*name, file, index});
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    // By name, then file, so the list (and the formatter's indexes) are the
+    // same on every run; one entry per name.
+    std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.name, a.file, a.index) < std::tie(b.name, b.file, b.index);
+    });
+    for (auto& face : listed)
+        if (faces.back().name != face.name && faces.front().name != face.name)
+            faces.push_back(std::move(face));
+    return faces;
 }
 
 } // namespace platform

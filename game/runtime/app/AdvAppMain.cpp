@@ -1,4 +1,5 @@
 #include "game/runtime/app/CAdvApp.h"
+#include "game/runtime/interpreter/CGamePlay.h"
 
 #include "platform/win/Resources.h"
 #include "platform/win/WinMessages.h"
@@ -6,6 +7,8 @@
 int AdvAppMain(const std::function<void(CAdvApp&)>& prepare)
 {
     CAdvApp app;
+    CGamePlay play(app);
+    app.SetPlayServices(&play);
     if (prepare)
         prepare(app);
     if (app.CheckMultipleBoot() && app.ReadRegistry()) {

@@ -98,13 +98,13 @@ TEST_F(SampleGameTest, ScenarioReadsAcrossItsFiles)
 {
     CScriptText reader(FileAccessReader(m_files, kArchiveScript));
     ScriptState state;
-    ASSERT_GT(reader.OpenScript("main.txt", state), 0);
+    ASSERT_GT(reader.OpenScript("station.txt", state), 0);
     EXPECT_GE(CScriptText::FindLabel(state, "START"), 0);
     EXPECT_GE(CScriptText::FindLabel(state, "ending"), 0);
 
     std::vector<std::string> scripts;
     const std::vector<Line> pages = Play(reader, state, scripts);
-    EXPECT_EQ(scripts, (std::vector<std::string>{"memory.txt", "main.txt"}));
+    EXPECT_EQ(scripts, (std::vector<std::string>{"memory.txt", "station.txt"}));
     ASSERT_EQ(pages.size(), 8u);
     EXPECT_EQ(pages[0], (Line{"灯", "今夜も、最終列車は来なかった。"}));
     EXPECT_EQ(pages[2], (Line{"駅員", "「お客さん、もう改札を閉めますよ」"}));
@@ -119,11 +119,14 @@ TEST_F(SampleGameTest, ReadStateOfTheSample)
 {
     CReadState table;
     ASSERT_EQ(table.Build(*m_files.GetArchive(kArchiveScript)), 1);
-    ASSERT_EQ(table.EntryCount(), 2);   // ver.txt is not tracked
-    EXPECT_EQ(table.Entry(0).name, "main.txt");
-    EXPECT_EQ(table.Entry(0).PageCount(), 6);
-    EXPECT_EQ(table.Entry(1).name, "memory.txt");
-    EXPECT_EQ(table.Entry(1).PageCount(), 2);
+    // In the archive's name order; ver.txt is not tracked.
+    ASSERT_EQ(table.EntryCount(), 5);
+    const std::vector<std::pair<std::string, int>> expected{
+        {"calls.txt", 2}, {"calls2.txt", 3}, {"main.txt", 25}, {"memory.txt", 2}, {"station.txt", 6}};
+    for (int i = 0; i < table.EntryCount(); ++i) {
+        EXPECT_EQ(table.Entry(i).name, expected[i].first);
+        EXPECT_EQ(table.Entry(i).PageCount(), expected[i].second) << expected[i].first;
+    }
 
     table.SetPosition("memory.txt", 0);
     table.MarkPageRead();
@@ -134,15 +137,15 @@ TEST_F(SampleGameTest, ReadStateOfTheSample)
     back.Build(*m_files.GetArchive(kArchiveScript));
     EXPECT_EQ(back.Load(m_files, "kidoku.dat"), 1);
     EXPECT_EQ(back.SaveBytes(), table.SaveBytes());
-    EXPECT_EQ(back.Entry(1).pageFlags, (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(back.Entry(3).pageFlags, (std::vector<uint8_t>{1, 0}));
 }
 
 TEST_F(SampleGameTest, VariablesOfTheSample)
 {
     CVariableTable variables(FileAccessReader(m_files, kArchiveData));
     ASSERT_EQ(variables.Load("variable.csv"), 1);
-    EXPECT_EQ(variables.NumberCount(), 4);
-    EXPECT_EQ(variables.StringCount(), 1);
+    EXPECT_EQ(variables.NumberCount(), 10);
+    EXPECT_EQ(variables.StringCount(), 2);
     EXPECT_EQ(variables.GetValue("trust"), 50);
     EXPECT_EQ(variables.GetValue("G_AUTO_ID"), -1);
     char place[32];
