@@ -57,6 +57,7 @@ int CGameMain::StartScript(std::string_view name)
     m_pageIcon.Release();
     if (m_links.loadPicture)
         m_links.loadPicture("ページ送り.bmp", m_pageIcon);
+    InitPlayScreen();
     for (int i = 0; i < kBacklogSize; ++i)
         std::memset(static_cast<void*>(&m_backlog[i]), 0, sizeof(MessageState));
     std::memset(m_backlogVoices, 0, sizeof m_backlogVoices);
@@ -213,6 +214,7 @@ void CGameMain::ExecLines()
                 StopSkip();
                 StopAuto();
                 m_bar.autoLamp = 0;
+                ShowSystemBar();
                 if (m_formatter)
                     m_formatter->ShowAllChars(m_choiceWindow.text);
                 return;
@@ -306,6 +308,7 @@ int CGameMain::SetSkipMode(int on)
     }
     m_settings[SettingsBlock::kSkip] = on ? 1 : 0;
     m_bar.skipLamp = on ? 1 : 0;
+    ShowSystemBar();
     return 1;
 }
 
@@ -324,7 +327,14 @@ int CGameMain::SetAutoMode(int on)
     }
     m_settings[SettingsBlock::kAuto] = on ? 1 : 0;
     m_bar.autoLamp = on ? 1 : 0;
+    ShowSystemBar();
     return 1;
+}
+
+void CGameMain::ShowSystemBar()
+{
+    if (m_links.showSystemBar)
+        m_links.showSystemBar(m_bar);
 }
 
 void CGameMain::StopAuto()
@@ -333,10 +343,3 @@ void CGameMain::StopAuto()
         SetAutoMode(0);
 }
 
-void CGameMain::Draw()
-{
-    // The composed picture layer; the play screen holds no pictures yet, so
-    // it is black under the windows.
-    if (m_target)
-        m_target->Fill(0, 0, 0);
-}

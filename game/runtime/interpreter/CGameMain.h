@@ -9,10 +9,12 @@
 //   GameMainDispatch.cpp   the command table and the argument helpers
 //   GameMainFlow.cpp       variables and control flow
 //   GameMainWindows.cpp    message windows, text runs, backlog, drawing
+//   GameMainCompose.cpp    the composition of the play screen
 #pragma once
 
 #include "game/presentation/message/CNamePlateTable.h"
 #include "game/runtime/interpreter/MessageState.h"
+#include "game/runtime/interpreter/PlayScreen.h"
 #include "game/runtime/interpreter/SettingsBlock.h"
 #include "game/runtime/script/CScriptText.h"
 #include "game/runtime/script/ScriptState.h"
@@ -31,6 +33,7 @@
 class CReadState;
 class CTextFormatter;
 class CVariableTable;
+struct SystemBarState;
 
 // What the interpreter asks of the objects around it. Each link may stay
 // empty: the interpreter then acts as if the neighbour were absent (no
@@ -60,6 +63,13 @@ struct GameMainLinks {
     // A fault of the script (an index out of range, a refused call): the
     // game's error log.
     std::function<void(std::string_view line)> scriptError;
+    // The system-button bar: group 0's visibility and the lamps, handed on
+    // whenever one of them changes.
+    std::function<void(const SystemBarState& bar)> showSystemBar;
+    // The system-button bar drawn into a still of the play screen.
+    std::function<void(CDirectDrawSurface* target)> drawSystemBar;
+    // The movie's current frame into the movie frame surface.
+    std::function<void(CDirectDrawSurface& frame)> copyMovieFrame;
 };
 
 // The system-button bar as the interpreter drives it: group 0's visibility
@@ -164,12 +174,33 @@ public:
     void ResetWindowStyles();
     WindowFramePair& GetWindowFrame(int window = -1);
     void DrawWindow(CDirectDrawSurface* target, int window);
-    // Windows 2, 1 and 0, in this order.
+    // Windows 2, 1 and 0, in this order, then the choices.
     void DrawAll(CDirectDrawSurface* target);
-    // The picture animations and zoom views the message display draws
-    // before the windows; the play screen has none yet.
-    void DrawImageAnimations(CDirectDrawSurface*) {}
+
+    // The composition of the play screen (GameMainCompose.cpp).
+    void InitPlayScreen();
+    // The picture layer into the target: the frame surface, or the
+    // objects composed afresh while something moves; the movie frame
+    // during a movie wait.
+    void Render(CDirectDrawSurface* target);
+    // The objects by draw position, the letterbox bars right after the
+    // first; 1 when an object was drawn.
+    int ComposeFrame(CDirectDrawSurface* target);
+    // The bars' level moves by one step towards on or off, then they are drawn.
+    void DrawScope(CDirectDrawSurface* target);
+    void SetScope(int on, int atOnce);
+    // A still of the play screen, with the windows and the bar when asked.
+    void Redraw(CDirectDrawSurface* target, int windows);
+    // The animations of every object, in slot order, whatever their visibility.
+    void DrawImageAnimations(CDirectDrawSurface* target);
+    // The zoom views from the frame surface, their tracks stepped once.
     void UpdateZoomObjects(CDirectDrawSurface*) {}
+    // The open choice menu, and the hover picture of a mask choice.
+    void DrawChoices(CDirectDrawSurface*) {}
+    void DrawMaskHover(CDirectDrawSurface*) {}
+    PlayScreen& GetPlayScreen() { return m_screen; }
+    int GetLetterboxLevel() const { return m_letterboxLevel; }
+    void SetAnimationRunning(int flag) { m_animationRunning = flag; }
 
     // State, for the screens, the message display and tests.
     int GetGameMode() const { return m_gameMode; }
@@ -287,6 +318,10 @@ private:
     void DrawPageIcon(CDirectDrawSurface* target, const MessageState& w0);
 
     void RightClickAction(int skipWas);
+    void ShowSystemBar();
+    // The image objects' tracks, one step; 1 while one still runs.
+    int StepImageTracks() { return 0; }
+    ImageObject* ObjectAtPosition(int position);
     int DialogOpen() const;
     std::uint32_t Now() const;
 
@@ -344,6 +379,7 @@ private:
     // Pictures.
     int m_letterboxOn = 0;
     int m_letterboxLevel = 0;
+    PlayScreen m_screen;
 
     // Backlog.
     std::unique_ptr<MessageState[]> m_backlog;

@@ -1,9 +1,11 @@
 // Play joined to the application: the interpreter, the message display,
 // the text formatter and its glyph renderer, wired to the application's
-// files, variables, read-state table and error log, and offered to the
-// application as its play services.
+// files, variables, read-state table, error log, yes/no dialog and
+// system-button bar, and offered to the application as its play services.
 #pragma once
 
+#include "game/presentation/image/CAnimeManager.h"
+#include "game/presentation/image/CImageObjectManager.h"
 #include "game/presentation/message/CDrawMessage.h"
 #include "game/presentation/text/CTextFormatter.h"
 #include "game/presentation/text/CTextRenderer.h"
@@ -36,7 +38,7 @@ public:
     bool IsPlaying() override { return m_game.IsLinked() != 0; }
     bool IsTimedChoiceRunning() override { return false; }
     bool IsChoiceOpen() override { return m_game.IsChoiceOpen() || m_game.IsMaskChoiceOpen(); }
-    bool IsMouseOverSystemButton() override { return false; }
+    bool IsMouseOverSystemButton() override;
     std::int32_t GetSettingsWord(int index) override;
     void SetSettingsWord(int index, std::int32_t value) override;
 
@@ -54,11 +56,19 @@ public:
     void QuickLoad() override {}
     void RequestReturnToTitle() override {}
 
+    int GetGameMode() override { return m_game.GetGameMode(); }
+    bool IsMoviePlaying() override;
+    bool IsCurrentPageRead() override;
+    int GetHistoryPageCount() override { return m_game.GetBacklogCount(); }
+    void StopSkipAndAuto() override;
+
 private:
     CAdvApp& m_app;
     platform::GlyphSource* m_glyphSource = nullptr;
     CTextRenderer m_renderer;
     CTextFormatter m_formatter;
+    CAnimeManager m_anime;
+    CImageObjectManager m_images;
     CGameMain m_game;
     CDrawMessage m_drawMessage;
 };

@@ -361,6 +361,7 @@ void CGameMain::DrawAll(CDirectDrawSurface* target)
 {
     for (int i = kWindowCount - 1; i >= 0; --i)
         DrawWindow(target, i);
+    DrawChoices(target);
 }
 
 void CGameMain::TypingStep(MessageState& w)

@@ -1,0 +1,237 @@
+// The sample game's yes/no dialog and system-button bar in the real
+// application, frame by frame on the fake clock: the quit question through
+// the menu, the close box and F7, answered by hovering and clicking; the
+// bar's buttons running their actions; the letterbox scene.
+#include "game/presentation/button/CSystemButtonManager.h"
+#include "game/presentation/dialog/CYesNoManager.h"
+#include "game/runtime/interpreter/CGamePlay.h"
+#include "platform/font/FakeGlyphSource.h"
+#include "platform/win/WinMessages.h"
+#include "tests/support/FrameRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using framerunner::FrameRunner;
+
+LPARAM At(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+
+// The middle of YES and of NO on the screen.
+constexpr int kYesX = 261 + 64, kNoX = 411 + 64, kButtonY = 320 + 20;
+// The middle of bar button i (0: オート ... 6: ウィンドウ消去).
+int BarX(int i) { return 290 + 4 + 71 * i + 32; }
+constexpr int kBarY = 384 + 4 + 12;
+
+class SampleOverlay : public ::testing::Test {
+protected:
+    SampleOverlay()
+    {
+        m_play.SetGlyphSource(&m_glyphs);
+        m_runner.App().SetPlayServices(&m_play);
+    }
+    CYesNoManager& Dialog() { return m_runner.App().GetYesNoDialog(); }
+    CSystemButtonManager& Bar() { return m_runner.App().GetSystemButtons(); }
+    CGameMain& Game() { return m_play.GetGameMain(); }
+
+    // One message, then one frame.
+    void Send(FrameRunner& r, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        r.Post(msg, wParam, lParam);
+        r.Frame();
+    }
+    // Frames until the dialog stands fully shown; the alphas it passed.
+    std::vector<int> OpenFully(FrameRunner& r)
+    {
+        std::vector<int> alphas;
+        for (int i = 0; i < 10 && Dialog().GetAlpha() < 255; ++i) {
+            alphas.push_back(Dialog().GetAlpha());
+            r.Frame();
+        }
+        return alphas;
+    }
+    // Hover (x, y), then a click there; frames until the dialog has gone.
+    int AnswerAt(FrameRunner& r, int x, int y)
+    {
+        Send(r, WM_MOUSEMOVE, 0, At(x, y));
+        Send(r, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
+        Send(r, WM_LBUTTONUP, 0, At(x, y));
+        int frames = 0;
+        while (r.Running() && Dialog().IsOpen() && frames < 20) {
+            r.Frame();
+            ++frames;
+        }
+        return frames;
+    }
+
+    FrameRunner m_runner;
+    platform::FakeGlyphSource m_glyphs;
+    CGamePlay m_play{m_runner.App()};
+};
+
+TEST_F(SampleOverlay, QuitThroughTheMenuFadesInAnswersByHoverAndYesEnds)
+{
+    ASSERT_TRUE(m_runner.Run([&](FrameRunner& r) {
+        r.Frames(3);
+        tools::Picture before = r.BackPicture();
+        r.Command(CAdvApp::kCommandQuit);
+        ASSERT_EQ(Dialog().IsOpen(), 1);
+        EXPECT_EQ(m_runner.App().GetQuitPending(), 1);
+        EXPECT_EQ(OpenFully(r).size(), 5u) << "0, 50 ... 200 and then 250 lead to 255";
+        r.Frame();
+        // Fully shown: the screen behind is dimmed by a quarter, the
+        // question stands at (250, 220).
+        tools::Picture shown = r.BackPicture();
+        const std::uint8_t* plain = before.Pixel(700, 500);
+        const std::uint8_t* dim = shown.Pixel(700, 500);
+        EXPECT_LT(dim[0] + dim[1] + dim[2], plain[0] + plain[1] + plain[2]);
+
+        // The mouse over NO, then over empty space: the answer stays NO,
+        // and a click there is forgotten.
+        Send(r, WM_MOUSEMOVE, 0, At(kNoX, kButtonY));
+        EXPECT_EQ(Dialog().GetAnswer(), CYesNoManager::kNo);
+        Send(r, WM_MOUSEMOVE, 0, At(100, 100));
+        Send(r, WM_LBUTTONDOWN, MK_LBUTTON, At(100, 100));
+        Send(r, WM_LBUTTONUP, 0, At(100, 100));
+        r.Frame();
+        EXPECT_EQ(Dialog().IsClosing(), 0);
+        EXPECT_EQ(Dialog().GetAnswer(), CYesNoManager::kNo);
+
+        // YES: the dialog fades out over six frames, then the run ends.
+        Send(r, WM_MOUSEMOVE, 0, At(kYesX, kButtonY));
+        Send(r, WM_LBUTTONDOWN, MK_LBUTTON, At(kYesX, kButtonY));
+        Send(r, WM_LBUTTONUP, 0, At(kYesX, kButtonY));
+        EXPECT_EQ(Dialog().IsClosing(), 1);
+        int frames = 0;
+        while (r.Frame())
+            ++frames;
+        EXPECT_EQ(frames, 5);
+        EXPECT_FALSE(r.Running());
+    }));
+    EXPECT_TRUE(m_runner.Boxes().empty());
+}
+
+TEST_F(SampleOverlay, NoKeepsTheGameAndTheAnswerIsReadOnce)
+{
+    ASSERT_TRUE(m_runner.Run([&](FrameRunner& r) {
+        r.Frames(3);
+        // The close box asks the same question.
+        Send(r, WM_SYSCOMMAND, SC_CLOSE, 0);
+        ASSERT_EQ(Dialog().IsOpen(), 1);
+        // While it is open, neither the title command nor a second quit
+        // asks anything.
+        Send(r, WM_COMMAND, CAdvApp::kCommandTitle, 0);
+        m_runner.App().RequestQuit(1);
+        EXPECT_EQ(m_runner.App().GetQuitPending(), 1);
+        OpenFully(r);
+        r.Frame();
+        AnswerAt(r, kNoX, kButtonY);
+        EXPECT_EQ(Dialog().IsOpen(), 0);
+        EXPECT_EQ(Dialog().GetAnswer(), CYesNoManager::kNo);
+        EXPECT_EQ(m_runner.App().GetQuitPending(), 0);
+        EXPECT_EQ(r.Frames(5), 5);
+
+        // F7 asks again; the earlier NO does not answer it.
+        Send(r, WM_KEYDOWN, VK_F7, 1);
+        r.Settle();
+        ASSERT_EQ(Dialog().IsOpen(), 1);
+        EXPECT_EQ(m_runner.App().GetQuitPending(), 1);
+        OpenFully(r);
+        r.Frame();
+        AnswerAt(r, kYesX, kButtonY);
+        EXPECT_FALSE(r.Running());
+    }));
+}
+
+TEST_F(SampleOverlay, AClickDuringTheFadeInIsIgnored)
+{
+    ASSERT_TRUE(m_runner.Run([&](FrameRunner& r) {
+        r.Frames(3);
+        r.Command(CAdvApp::kCommandQuit);
+        ASSERT_EQ(Dialog().IsOpen(), 1);
+        ASSERT_LT(Dialog().GetAlpha(), 255);
+        Send(r, WM_LBUTTONDOWN, MK_LBUTTON, At(kYesX, kButtonY));
+        Send(r, WM_LBUTTONUP, 0, At(kYesX, kButtonY));
+        OpenFully(r);
+        r.Frames(3);
+        EXPECT_EQ(Dialog().IsOpen(), 1);
+        EXPECT_EQ(Dialog().IsClosing(), 0);
+        EXPECT_TRUE(r.Running());
+        AnswerAt(r, kNoX, kButtonY);
+        EXPECT_TRUE(r.Running());
+    }));
+}
+
+TEST_F(SampleOverlay, TheBarIsDrawnAndItsButtonsRunTheirActions)
+{
+    ASSERT_TRUE(m_runner.Run([&](FrameRunner& r) {
+        r.Frames(3);
+        ASSERT_EQ(Bar().IsLinked(), 1);
+        ASSERT_EQ(Bar().GetButtonCount(), 8);
+        EXPECT_EQ(Bar().IsGroupVisible(0), 1) << "WinOn shows the bar";
+        tools::Picture shown = r.BackPicture();
+        // The panel and the first button lie over the black picture layer.
+        const std::uint8_t* button = shown.Pixel(BarX(0), kBarY);
+        EXPECT_GT(button[0] + button[1] + button[2], 60);
+
+        const int pageWait = Game().GetPageWait();
+        // オート: a click on the button switches auto mode on and lights
+        // the button; the text is not advanced by it.
+        Send(r, WM_MOUSEMOVE, 0, At(BarX(0), kBarY));
+        EXPECT_EQ(Bar().GetHoverButton(), 1);
+        Send(r, WM_LBUTTONDOWN, MK_LBUTTON, At(BarX(0), kBarY));
+        Send(r, WM_LBUTTONUP, 0, At(BarX(0), kBarY));
+        r.Frame();
+        EXPECT_EQ(Game().IsAutoMode(), 1);
+        EXPECT_EQ(Game().GetPageWait(), pageWait);
+
+        // ウィンドウ消去 hides the windows, and the bar with them.
+        Send(r, WM_MOUSEMOVE, 0, At(BarX(6), kBarY));
+        Send(r, WM_LBUTTONDOWN, MK_LBUTTON, At(BarX(6), kBarY));
+        Send(r, WM_LBUTTONUP, 0, At(BarX(6), kBarY));
+        r.Frame();
+        EXPECT_EQ(Game().IsAutoMode(), 0) << "hiding the windows stops auto mode";
+        EXPECT_EQ(Game().IsWindowsHidden(), 1);
+        EXPECT_EQ(Bar().IsGroupVisible(0), 0);
+        EXPECT_EQ(Bar().GetHoverButton(), -1);
+
+        // Pressed on one button, released on another: nothing runs.
+        r.Click(400, 300); // shows the windows again
+        ASSERT_EQ(Game().IsWindowsHidden(), 0);
+        Send(r, WM_MOUSEMOVE, 0, At(BarX(0), kBarY));
+        Send(r, WM_LBUTTONDOWN, MK_LBUTTON, At(BarX(0), kBarY));
+        Send(r, WM_MOUSEMOVE, MK_LBUTTON, At(BarX(6), kBarY));
+        Send(r, WM_LBUTTONUP, 0, At(BarX(6), kBarY));
+        r.Frames(2);
+        EXPECT_EQ(Game().IsAutoMode(), 0);
+        EXPECT_EQ(Game().IsWindowsHidden(), 0);
+
+        // Enter with the mouse off the bar runs nothing of the bar.
+        Send(r, WM_MOUSEMOVE, 0, At(400, 100));
+        r.Key(VK_RETURN);
+        EXPECT_EQ(Game().IsWindowsHidden(), 0);
+        EXPECT_EQ(Game().IsAutoMode(), 0);
+    }));
+    EXPECT_TRUE(m_runner.Boxes().empty());
+}
+
+TEST_F(SampleOverlay, NoButtonActsWhileTheDialogIsOpen)
+{
+    ASSERT_TRUE(m_runner.Run([&](FrameRunner& r) {
+        r.Frames(3);
+        r.Command(CAdvApp::kCommandQuit);
+        OpenFully(r);
+        Send(r, WM_MOUSEMOVE, 0, At(BarX(0), kBarY));
+        EXPECT_EQ(Bar().GetHoverButton(), -1);
+        Send(r, WM_LBUTTONDOWN, MK_LBUTTON, At(BarX(0), kBarY));
+        Send(r, WM_LBUTTONUP, 0, At(BarX(0), kBarY));
+        r.Frames(2);
+        EXPECT_EQ(Game().IsAutoMode(), 0);
+        AnswerAt(r, kNoX, kButtonY);
+        EXPECT_TRUE(r.Running());
+    }));
+}
+
+} // namespace
