@@ -234,4 +234,42 @@ TEST_F(SampleOverlay, NoButtonActsWhileTheDialogIsOpen)
     }));
 }
 
+// The hub's scene 9: the bars slide in over 26 frames, out again, and
+// come and go at once.
+TEST_F(SampleOverlay, TheLetterboxSceneSlidesTheBarsInAndOut)
+{
+    ASSERT_TRUE(m_runner.Run([&](FrameRunner& r) {
+        CGameMain& game = Game();
+        game.GetSettings()[SettingsBlock::kTextRate] = 10;
+        m_runner.App().GetVariableTable().SetValue("scene_no", 8);
+        auto nextPage = [&] {
+            r.Click(400, 300);
+            for (int i = 0; i < 200 && !game.GetPageWait(); ++i)
+                r.Frame();
+        };
+        r.Frames(100);
+        nextPage();
+        EXPECT_STREQ(game.GetScriptState().scriptName, "letterbox.txt");
+        EXPECT_EQ(game.IsLetterboxOn(), 0);
+        nextPage(); // RkoScope ON,OFF
+        EXPECT_EQ(game.IsLetterboxOn(), 1);
+        const int start = game.GetLetterboxLevel();
+        EXPECT_LT(start, 255);
+        r.Frames(30);
+        EXPECT_EQ(game.GetLetterboxLevel(), 255);
+        EXPECT_EQ(game.IsAnimationRunning(), 1) << "recomposed as long as the bars are on";
+        nextPage(); // RkoScope OFF,OFF
+        EXPECT_EQ(game.IsLetterboxOn(), 0);
+        r.Frames(30);
+        EXPECT_EQ(game.GetLetterboxLevel(), 0);
+        EXPECT_EQ(game.IsAnimationRunning(), 0);
+        nextPage(); // RkoScope ON,ON
+        EXPECT_EQ(game.GetLetterboxLevel(), 255);
+        nextPage(); // RkoScope OFF,ON and back to the hub
+        EXPECT_EQ(game.GetLetterboxLevel(), 0);
+        EXPECT_STREQ(game.GetScriptState().scriptName, "main.txt");
+    }));
+    EXPECT_TRUE(m_runner.Boxes().empty());
+}
+
 } // namespace
