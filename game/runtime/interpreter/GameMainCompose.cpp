@@ -20,14 +20,13 @@ bool CoversScreen(const ImageObject& object)
         return false;
     if (object.drawMode != ImageObject::kDrawPicture || object.effectFrame != 0)
         return false;
-    const int zoom = object.surface->GetZoom();
-    if (zoom != 0 && zoom != 100)
+    if (object.surface->GetZoom() != 100)
         return false;
     CDirectDrawSurface* picture = object.surface->GetSurface();
     const int x = object.x + object.offsetX;
     const int y = object.y + object.offsetY;
     // A picture with its own alpha may let the target show through.
-    return picture && picture->GetAlphaPlane().IsEmpty() && x <= 0 && y <= 0 &&
+    return picture && !picture->HasAlpha() && x <= 0 && y <= 0 &&
            x + picture->GetWidth() >= PlayScreen::kWidth && y + picture->GetHeight() >= PlayScreen::kHeight;
 }
 
