@@ -7,10 +7,16 @@
 #include "game/runtime/interpreter/CGamePlay.h"
 #include "platform/font/FakeGlyphSource.h"
 #include "platform/win/WinMessages.h"
+#include "game/runtime/files/ArchiveConfig.h"
 #include "tests/support/FrameRunner.h"
+#include "tools/archive/ArcWriter.h"
+#include "tools/text/Cp932Text.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -270,6 +276,71 @@ TEST_F(SampleOverlay, TheLetterboxSceneSlidesTheBarsInAndOut)
         EXPECT_STREQ(game.GetScriptState().scriptName, "main.txt");
     }));
     EXPECT_TRUE(m_runner.Boxes().empty());
+}
+
+// system1.lib comes from outside: broken ones, scrambled and packed into
+// the system archive as the game's own, are read at start-up and at the
+// game start without harm; a cut one leaves the bar empty and says so in
+// the error log, and the game plays on.
+TEST(SampleOverlayBroken, BrokenDefinitionsThroughTheSystemArchive)
+{
+    std::string head = "定義\r\n説明\r\n画像,システムボタン.bmp\r\n画像,×なし.bmp\r\n□画像定義終了\r\n";
+    for (int i = 0; i < 9; ++i)
+        head += "説明\r\n";
+    auto block = [](const std::string& header, int picture) {
+        std::string t = header + "\r\n";
+        for (int look = 0; look < 5; ++look)
+            t += "状態," + std::to_string(picture) + ",300,300,0,0,64,24\r\n";
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        int buttons;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"no picture terminator", "定義\r\n説明\r\n画像,システムボタン.bmp\r\n", 0, true},
+        {"no button terminator", head + block("バー,○,オート,,絶対,表示", 0), 0, true},
+        {"a block cut short", head + block("バー,○,オート,,絶対,表示", 0).substr(0, 40), 0, true},
+        {"a parent that does not exist, a picture that is not there",
+         head + block("バー,○,オート,,99,表示", 7) + block("子,○,スキップ,,0,表示", 1) + "□定義終了\r\n", 2, false},
+        {"a button its own parent, a negative picture",
+         head + block("バー,○,オート,,0,表示", -5) + "□定義終了\r\n", 1, false},
+    };
+    std::vector<std::uint8_t> system2;
+    ASSERT_TRUE(tools::ReadFileBytes(std::string(MORIHA2_SAMPLE_DIR) + "/system/system2.lib", system2));
+    for (const Case& c : cases) {
+        FrameRunner runner;
+        platform::FakeGlyphSource glyphs;
+        CGamePlay play(runner.App());
+        play.SetGlyphSource(&glyphs);
+        runner.App().SetPlayServices(&play);
+        // The literals are CP932 already.
+        const std::vector<tools::ArcEntry> entries = {{"system2.lib", system2},
+                                                      {"system1.lib", tools::ScrambleLib(c.text, kLibKey)}};
+        const auto archive = tools::BuildArchive(entries, {true, kSystemArchiveKey});
+        ASSERT_TRUE(archive) << c.name;
+        const std::string path = runner.Folder() + "/broken.arc";
+        ASSERT_TRUE(tools::WriteFileBytes(path, *archive)) << c.name;
+        runner.Registry().SetString("LIB_ARC", path);
+        ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
+            r.Frames(3);
+            CSystemButtonManager& bar = r.App().GetSystemButtons();
+            EXPECT_EQ(bar.GetButtonCount(), c.buttons) << c.name;
+            EXPECT_EQ(bar.IsLinked(), 1) << c.name;
+            // The bar draws and is hit-tested over whatever it holds.
+            r.Post(WM_MOUSEMOVE, 0, At(310, 310));
+            r.Frames(3);
+            EXPECT_TRUE(play.GetGameMain().IsLinked()) << c.name;
+            EXPECT_EQ(play.GetGameMain().GetPageWait(), 1) << c.name;
+        })) << c.name;
+        EXPECT_TRUE(runner.Boxes().empty()) << c.name;
+        std::ifstream log(runner.Folder() + "/GameErrorLog.txt", std::ios::binary);
+        std::stringstream text;
+        text << log.rdbuf();
+        EXPECT_EQ(text.str().find("system1.lib") != std::string::npos, c.logged) << c.name;
+    }
 }
 
 } // namespace
