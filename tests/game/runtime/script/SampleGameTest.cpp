@@ -120,9 +120,9 @@ TEST_F(SampleGameTest, ReadStateOfTheSample)
     CReadState table;
     ASSERT_EQ(table.Build(*m_files.GetArchive(kArchiveScript)), 1);
     // In the archive's name order; ver.txt is not tracked.
-    ASSERT_EQ(table.EntryCount(), 5);
-    const std::vector<std::pair<std::string, int>> expected{
-        {"calls.txt", 2}, {"calls2.txt", 3}, {"main.txt", 25}, {"memory.txt", 2}, {"station.txt", 6}};
+    ASSERT_EQ(table.EntryCount(), 6);
+    const std::vector<std::pair<std::string, int>> expected{{"calls.txt", 2},  {"calls2.txt", 3}, {"letterbox.txt", 4},
+                                                            {"main.txt", 25},  {"memory.txt", 2}, {"station.txt", 6}};
     for (int i = 0; i < table.EntryCount(); ++i) {
         EXPECT_EQ(table.Entry(i).name, expected[i].first);
         EXPECT_EQ(table.Entry(i).PageCount(), expected[i].second) << expected[i].first;
@@ -137,7 +137,7 @@ TEST_F(SampleGameTest, ReadStateOfTheSample)
     back.Build(*m_files.GetArchive(kArchiveScript));
     EXPECT_EQ(back.Load(m_files, "kidoku.dat"), 1);
     EXPECT_EQ(back.SaveBytes(), table.SaveBytes());
-    EXPECT_EQ(back.Entry(3).pageFlags, (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(back.Entry(back.FindScript("memory.txt")).pageFlags, (std::vector<uint8_t>{1, 0}));
 }
 
 TEST_F(SampleGameTest, VariablesOfTheSample)
