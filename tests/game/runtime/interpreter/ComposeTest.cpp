@@ -183,4 +183,24 @@ TEST_F(ComposeTest, RenderCopiesTheFrameUntilSomethingMovesAndComposesItOnceAfte
     EXPECT_EQ(At(m_target, 400, 300), kBlue);
 }
 
+// A still for the menu screens: the picture layer, and the bar only when
+// the windows are asked for.
+TEST_F(ComposeTest, ARedrawTakesTheBarOnlyWithTheWindows)
+{
+    Add("bg.bmp", 0, 0);
+    m_game.ComposeFrame(&m_game.GetPlayScreen().frame);
+    int bars = 0;
+    GameMainLinks links;
+    links.drawSystemBar = [&](CDirectDrawSurface* target) {
+        EXPECT_EQ(target, &m_target);
+        ++bars;
+    };
+    m_game.SetLinks(links);
+    m_game.Redraw(&m_target, 0);
+    EXPECT_EQ(bars, 0);
+    EXPECT_EQ(At(m_target, 400, 300), kRed);
+    m_game.Redraw(&m_target, 1);
+    EXPECT_EQ(bars, 1);
+}
+
 } // namespace

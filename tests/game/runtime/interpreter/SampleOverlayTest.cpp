@@ -187,11 +187,17 @@ TEST_F(SampleOverlay, TheBarIsDrawnAndItsButtonsRunTheirActions)
         // the button; the text is not advanced by it.
         Send(r, WM_MOUSEMOVE, 0, At(BarX(0), kBarY));
         EXPECT_EQ(Bar().GetHoverButton(), 1);
+        tools::Picture hovered = r.BackPicture();
         Send(r, WM_LBUTTONDOWN, MK_LBUTTON, At(BarX(0), kBarY));
         Send(r, WM_LBUTTONUP, 0, At(BarX(0), kBarY));
         r.Frame();
         EXPECT_EQ(Game().IsAutoMode(), 1);
         EXPECT_EQ(Game().GetPageWait(), pageWait);
+        // Lit: the button shows its third look, brighter than the hover.
+        tools::Picture lit = r.BackPicture();
+        const std::uint8_t* h = hovered.Pixel(BarX(0) + 20, kBarY);
+        const std::uint8_t* l = lit.Pixel(BarX(0) + 20, kBarY);
+        EXPECT_GT(l[0] + l[1] + l[2], h[0] + h[1] + h[2] + 30);
 
         // ウィンドウ消去 hides the windows, and the bar with them.
         Send(r, WM_MOUSEMOVE, 0, At(BarX(6), kBarY));
@@ -213,6 +219,15 @@ TEST_F(SampleOverlay, TheBarIsDrawnAndItsButtonsRunTheirActions)
         r.Frames(2);
         EXPECT_EQ(Game().IsAutoMode(), 0);
         EXPECT_EQ(Game().IsWindowsHidden(), 0);
+
+        // Enter over a button is a click on it, and decides nothing.
+        const int pageBefore = Game().GetReadPosition();
+        Send(r, WM_MOUSEMOVE, 0, At(BarX(6), kBarY));
+        r.Key(VK_RETURN);
+        EXPECT_EQ(Game().IsWindowsHidden(), 1);
+        EXPECT_EQ(Game().GetReadPosition(), pageBefore);
+        r.Click(400, 300);
+        ASSERT_EQ(Game().IsWindowsHidden(), 0);
 
         // Enter with the mouse off the bar runs nothing of the bar.
         Send(r, WM_MOUSEMOVE, 0, At(400, 100));
