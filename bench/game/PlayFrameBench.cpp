@@ -146,7 +146,6 @@ struct PlayFrame {
     CImageObjectManager images{files, anime};
     CGameMain game;
     CDirectDrawSurface back;
-    ZoomObject view;
     Windows windows;
     CDirectDrawSurface bar, message, buttons;
 
@@ -154,10 +153,10 @@ struct PlayFrame {
     {
         game.SetSurfaceFormat(8888);
         game.InitPlayScreen();
-        PlayScreen& screen = game.GetPlayScreen();
-        screen.images = &images;
+        PictureLayer& screen = game.GetPictures();
+        game.SetPictureServices({&files, &anime, &images, nullptr});
         for (int i = 0; i < 4; ++i) {
-            ImageObject& o = screen.objects.emplace_back();
+            ImageObject& o = screen.images.emplace_back();
             o.surface = std::make_unique<CObjectSurface>(files, anime);
             o.inUse = o.visible = 1;
             o.surface->SetZoom(100);
@@ -172,6 +171,7 @@ struct PlayFrame {
             }
         }
         game.ComposeFrame(&screen.frame);
+        ZoomObject& view = screen.zooms.emplace_back();
         images.CreateZoom(&view);
         view.visible = 1;
         images.SetZoomSource(view, kZoomSource.x, kZoomSource.y, kZoomSource.w, kZoomSource.h);
@@ -195,8 +195,8 @@ struct PlayFrame {
         game.SetAnimationRunning(1);
         game.Render(&back);
         // The message display: the zoom view, then windows 2, 1, 0.
-        images.DrawZoom(&view, &game.GetPlayScreen().frame);
-        images.DrawZoomScaled(view, &back);
+        game.DrawImageAnimations(&back);
+        game.UpdateZoomObjects(&back);
         for (int w = 2; w >= 0; --w) {
             back.Blt(20, kWindowY[w], 760, 160, &windows.frames[w], 0, 0, 2);
             windows.formatter.RevealBlit(windows.texts[w], &back, 0, 0, &windows.layers[w], 255);
@@ -267,9 +267,9 @@ Rect TextArea(CDirectDrawSurface& layer)
 void BM_PlayFramePixman(benchmark::State& state)
 {
     PlayFrame f;
-    PlayScreen& screen = f.game.GetPlayScreen();
+    PictureLayer& screen = f.game.GetPictures();
     std::vector<std::unique_ptr<PixmanPicture>> objects;
-    for (ImageObject& o : screen.objects)
+    for (ImageObject& o : screen.images)
         objects.push_back(std::make_unique<PixmanPicture>(*o.surface->GetSurface()));
     PixmanPicture frame(screen.frame);
     std::vector<std::unique_ptr<PixmanPicture>> frames, layers;

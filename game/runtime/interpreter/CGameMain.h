@@ -10,11 +10,12 @@
 //   GameMainFlow.cpp       variables and control flow
 //   GameMainWindows.cpp    message windows, text runs, backlog, drawing
 //   GameMainCompose.cpp    the composition of the play screen
+//   GameMainPictures.cpp   the image objects and zoom views it draws
 #pragma once
 
 #include "game/presentation/message/CNamePlateTable.h"
 #include "game/runtime/interpreter/MessageState.h"
-#include "game/runtime/interpreter/PlayScreen.h"
+#include "game/runtime/interpreter/PictureLayer.h"
 #include "game/runtime/interpreter/SettingsBlock.h"
 #include "game/runtime/script/CScriptText.h"
 #include "game/runtime/script/ScriptState.h"
@@ -68,8 +69,6 @@ struct GameMainLinks {
     std::function<void(const SystemBarState& bar)> showSystemBar;
     // The system-button bar drawn into a still of the play screen.
     std::function<void(CDirectDrawSurface* target)> drawSystemBar;
-    // The movie's current frame into the movie frame surface.
-    std::function<void(CDirectDrawSurface& frame)> copyMovieFrame;
 };
 
 // The system-button bar as the interpreter drives it: group 0's visibility
@@ -184,23 +183,33 @@ public:
     // during a movie wait.
     void Render(CDirectDrawSurface* target);
     // The objects by draw position, the letterbox bars right after the
-    // first; 1 when an object was drawn.
-    int ComposeFrame(CDirectDrawSurface* target);
+    // first.
+    void ComposeFrame(CDirectDrawSurface* target);
     // The bars' level moves by one step towards on or off, then they are drawn.
     void DrawScope(CDirectDrawSurface* target);
     void SetScope(int on, int atOnce);
     // A still of the play screen, with the windows and the bar when asked.
     void Redraw(CDirectDrawSurface* target, int windows);
-    // The animations of every object, in slot order, whatever their visibility.
-    void DrawImageAnimations(CDirectDrawSurface* target);
-    // The zoom views from the frame surface, their tracks stepped once.
-    void UpdateZoomObjects(CDirectDrawSurface*) {}
-    // The open choice menu, and the hover picture of a mask choice.
-    void DrawChoices(CDirectDrawSurface*) {}
-    void DrawMaskHover(CDirectDrawSurface*) {}
-    PlayScreen& GetPlayScreen() { return m_screen; }
     int GetLetterboxLevel() const { return m_letterboxLevel; }
     void SetAnimationRunning(int flag) { m_animationRunning = flag; }
+
+    // The image objects and zoom views (GameMainPictures.cpp).
+    void SetPictureServices(const PictureServices& services) { m_pictures.services = services; }
+    PictureLayer& GetPictures() { return m_pictures; }
+    // The objects at draw positions first ... last (cut to the objects
+    // there are); answers how many drew.
+    int DrawImages(CDirectDrawSurface* target, int first = 0, int last = PictureLayer::kMaxImages - 1);
+    // One step of every object's tracks; answers whether any was running.
+    int StepObjectAnimations() { return 0; }
+    // What the message display draws before the windows.
+    void DrawImageAnimations(CDirectDrawSurface* target);
+    void UpdateZoomObjects(CDirectDrawSurface* target);
+    // The open choice menu; the hover picture of the mask slot under the point.
+    void DrawChoices(CDirectDrawSurface*) {}
+    void DrawMaskHover(CDirectDrawSurface*, int, int) {}
+    // During a movie wait: the current movie frame onto the target; 1 when
+    // the movie was drawn.
+    int DrawMovie(CDirectDrawSurface*) { return 0; }
 
     // State, for the screens, the message display and tests.
     int GetGameMode() const { return m_gameMode; }
@@ -319,9 +328,6 @@ private:
 
     void RightClickAction(int skipWas);
     void ShowSystemBar();
-    // The image objects' tracks, one step; 1 while one still runs.
-    int StepImageTracks() { return 0; }
-    ImageObject* ObjectAtPosition(int position);
     int DialogOpen() const;
     std::uint32_t Now() const;
 
@@ -379,7 +385,7 @@ private:
     // Pictures.
     int m_letterboxOn = 0;
     int m_letterboxLevel = 0;
-    PlayScreen m_screen;
+    PictureLayer m_pictures;
 
     // Backlog.
     std::unique_ptr<MessageState[]> m_backlog;

@@ -52,7 +52,7 @@ CGamePlay::CGamePlay(CAdvApp& app)
     m_game.SetReadState(&m_app.GetReadState());
     m_game.SetFormatter(&m_formatter);
     m_game.SetScriptReader(FileAccessReader(files, kArchiveScript));
-    m_game.GetPlayScreen().images = &m_images;
+    m_game.SetPictureServices({&files, &m_anime, &m_images, nullptr});
 }
 
 CGamePlay::~CGamePlay() = default;

@@ -5,12 +5,17 @@
 // after that in their own tasks.
 #include "game/runtime/interpreter/CGameMain.h"
 
-#include "game/presentation/image/CImageObjectManager.h"
+#include "engine/util/CMouse.h"
 #include "game/presentation/image/CObjectSurface.h"
 
 #include <algorithm>
 
 namespace {
+
+// The letterbox bars at their full level, and their step per composition.
+constexpr int kLetterboxTop = 60;
+constexpr int kLetterboxBottom = 152;
+constexpr int kLetterboxStep = 10;
 
 // Whether the object, drawn as it stands, hides everything under it: shown
 // whole (not fading), with an opaque picture at least as large as the screen.
@@ -27,16 +32,23 @@ bool CoversScreen(const ImageObject& object)
     const int y = object.y + object.offsetY;
     // A picture with its own alpha may let the target show through.
     return picture && !picture->HasAlpha() && x <= 0 && y <= 0 &&
-           x + picture->GetWidth() >= PlayScreen::kWidth && y + picture->GetHeight() >= PlayScreen::kHeight;
+           x + picture->GetWidth() >= PictureLayer::kWidth && y + picture->GetHeight() >= PictureLayer::kHeight;
+}
+
+ImageObject* AtPosition(PictureLayer& layer, int position)
+{
+    if (position < 0 || position >= layer.Count())
+        return nullptr;
+    return layer.Image(position < static_cast<int>(layer.order.size()) ? layer.order[position] : position);
 }
 
 } // namespace
 
 void CGameMain::InitPlayScreen()
 {
-    for (CDirectDrawSurface* s : {&m_screen.frame, &m_screen.oldFrame, &m_screen.movieFrame}) {
+    for (CDirectDrawSurface* s : {&m_pictures.frame, &m_pictures.oldFrame}) {
         s->Release();
-        s->Create(PlayScreen::kWidth, PlayScreen::kHeight, CDirectDrawSurface::kCapsSystemMemory, m_surfaceFormat);
+        s->Create(PictureLayer::kWidth, PictureLayer::kHeight, CDirectDrawSurface::kCapsSystemMemory, m_surfaceFormat);
         s->Fill(0, 0, 0);
     }
     m_letterboxOn = 0;
@@ -52,69 +64,37 @@ void CGameMain::Render(CDirectDrawSurface* target)
     // Only what this frame draws into the alpha plane may mask the rain.
     target->GetAlphaPlane().Fill(0);
     if (m_movieWait) {
-        target->Blt(0, 0, PlayScreen::kWidth, PlayScreen::kHeight, &m_screen.frame, 0, 0, 0);
-        if (m_links.copyMovieFrame)
-            m_links.copyMovieFrame(m_screen.movieFrame);
-        target->Blt(0, 0, PlayScreen::kWidth, PlayScreen::kHeight, &m_screen.movieFrame, 0, 0, 0);
+        // The movie's frame over the picture layer, and nothing else.
+        target->Blt(0, 0, PictureLayer::kWidth, PictureLayer::kHeight, &m_pictures.frame, 0, 0, 0);
+        DrawMovie(target);
         return;
     }
     if (m_animationRunning) {
-        const bool running = StepImageTracks() || m_letterboxLevel > 0 || m_letterboxOn;
+        const bool running = StepObjectAnimations() || m_letterboxLevel > 0 || m_letterboxOn;
         if (!running) {
             m_animationRunning = 0;
-            ComposeFrame(&m_screen.frame);
+            ComposeFrame(&m_pictures.frame);
         }
         ComposeFrame(target);
     } else {
-        target->Blt(0, 0, PlayScreen::kWidth, PlayScreen::kHeight, &m_screen.frame, 0, 0, 0);
+        target->Blt(0, 0, PictureLayer::kWidth, PictureLayer::kHeight, &m_pictures.frame, 0, 0, 0);
     }
-    DrawMaskHover(target);
+    DrawMaskHover(target, CMouse::GetX(), CMouse::GetY());
 }
 
-int CGameMain::ComposeFrame(CDirectDrawSurface* target)
+void CGameMain::ComposeFrame(CDirectDrawSurface* target)
 {
     if (!target)
-        return 0;
-    const int count = static_cast<int>(m_screen.objects.size());
-    ImageObject* first = count > 0 ? ObjectAtPosition(0) : nullptr;
+        return;
     // The background is expected to cover the screen; where it does not,
     // what the target held before must not show through.
+    const ImageObject* first = AtPosition(m_pictures, 0);
     if (!first || !CoversScreen(*first))
         target->Fill(0, 0, 0);
-    if (count == 0) {
-        DrawScope(target);
-        return 0;
-    }
-    int drawn = 0;
-    for (int k = 0; k < count; ++k) {
-        if (ImageObject* object = ObjectAtPosition(k); object && m_screen.images)
-            drawn |= m_screen.images->Draw(object, target);
-        // The bars lie above the background and below everything else.
-        if (k == 0)
-            DrawScope(target);
-    }
-    return drawn;
-}
-
-ImageObject* CGameMain::ObjectAtPosition(int position)
-{
-    const int count = static_cast<int>(m_screen.objects.size());
-    if (position < 0 || position >= count)
-        return nullptr;
-    int slot = position;
-    if (!m_screen.drawOrder.empty())
-        slot = position < static_cast<int>(m_screen.drawOrder.size()) ? m_screen.drawOrder[position] : -1;
-    if (slot < 0 || slot >= count)
-        return nullptr;
-    return &m_screen.objects[static_cast<std::size_t>(slot)];
-}
-
-void CGameMain::DrawImageAnimations(CDirectDrawSurface* target)
-{
-    if (!target || !m_screen.images)
-        return;
-    for (ImageObject& object : m_screen.objects)
-        m_screen.images->DrawAnime(&object, target);
+    DrawImages(target, 0, 0);
+    // The bars lie above the background and below everything else.
+    DrawScope(target);
+    DrawImages(target, 1, PictureLayer::kMaxImages - 1);
 }
 
 void CGameMain::SetScope(int on, int atOnce)
@@ -126,14 +106,14 @@ void CGameMain::SetScope(int on, int atOnce)
 
 void CGameMain::DrawScope(CDirectDrawSurface* target)
 {
-    const int step = m_letterboxOn ? PlayScreen::kLetterboxStep : -PlayScreen::kLetterboxStep;
+    const int step = m_letterboxOn ? kLetterboxStep : -kLetterboxStep;
     m_letterboxLevel = std::clamp(m_letterboxLevel + step, 0, 255);
     if (m_letterboxLevel < 1 || !target)
         return;
-    const int top = m_letterboxLevel * PlayScreen::kLetterboxTop / 255;
-    const int bottom = m_letterboxLevel * PlayScreen::kLetterboxBottom / 255;
-    target->FillRect(0, 0, PlayScreen::kWidth, top, 0, 0, 0);
-    target->FillRect(0, PlayScreen::kHeight - bottom, PlayScreen::kWidth, bottom, 0, 0, 0);
+    const int top = m_letterboxLevel * kLetterboxTop / 255;
+    const int bottom = m_letterboxLevel * kLetterboxBottom / 255;
+    target->FillRect(0, 0, PictureLayer::kWidth, top, 0, 0, 0);
+    target->FillRect(0, PictureLayer::kHeight - bottom, PictureLayer::kWidth, bottom, 0, 0, 0);
 }
 
 void CGameMain::Redraw(CDirectDrawSurface* target, int windows)

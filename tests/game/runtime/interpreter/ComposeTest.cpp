@@ -28,7 +28,7 @@ protected:
         m_archive.Open();
         m_game.SetSurfaceFormat(8888);
         m_game.InitPlayScreen();
-        m_game.GetPlayScreen().images = &m_images;
+        m_game.SetPictureServices({&m_archive.Files(), &m_anime, &m_images, nullptr});
         ASSERT_EQ(m_target.Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, 8888), 0);
         m_target.Fill(255, 255, 255);
     }
@@ -36,7 +36,7 @@ protected:
     // An object in the next slot, shown at (x, y).
     ImageObject& Add(const char* picture, int x, int y, int visible = 1)
     {
-        ImageObject& o = m_game.GetPlayScreen().objects.emplace_back();
+        ImageObject& o = m_game.GetPictures().images.emplace_back();
         o.surface = std::make_unique<CObjectSurface>(m_archive.Files(), m_anime);
         m_images.Load(&o, picture);
         o.inUse = 1;
@@ -75,7 +75,7 @@ TEST_F(ComposeTest, TheBarsLieAboveTheBackgroundAndBelowTheCharacters)
     Add("bg.bmp", 0, 0);
     Add("chr.bmp", 0, 0);
     m_game.SetScope(1, 1);
-    EXPECT_EQ(m_game.ComposeFrame(&m_target), 1);
+    m_game.ComposeFrame(&m_target);
     EXPECT_EQ(m_game.GetLetterboxLevel(), 255);
     EXPECT_EQ(At(m_target, 50, 30), kBlue) << "the character over the top bar";
     EXPECT_EQ(At(m_target, 200, 30), kBlack);
@@ -84,7 +84,7 @@ TEST_F(ComposeTest, TheBarsLieAboveTheBackgroundAndBelowTheCharacters)
 
     // By the draw-order table the character is at position 0: the bars
     // lie over it, and the background drawn after covers both.
-    m_game.GetPlayScreen().drawOrder = {1, 0};
+    m_game.GetPictures().order = {1, 0};
     m_game.ComposeFrame(&m_target);
     EXPECT_EQ(At(m_target, 50, 30), kRed);
     EXPECT_EQ(At(m_target, 200, 30), kRed);
@@ -125,22 +125,21 @@ TEST_F(ComposeTest, WhatTheBackgroundLeavesOpenIsBlack)
         const char* name;
         const char* picture;
         int x, visible;
-        int drawn;
         Rgb left, right;
     };
     const Case cases[] = {
-        {"no objects", nullptr, 0, 1, 0, kBlack, kBlack},
-        {"hidden background", "bg.bmp", 0, 0, 0, kBlack, kBlack},
-        {"narrow background", "half.bmp", 0, 1, 1, kRed, kBlack},
-        {"background moved right", "bg.bmp", 400, 1, 1, kBlack, kRed},
-        {"covering background", "bg.bmp", 0, 1, 1, kRed, kRed},
+        {"no objects", nullptr, 0, 1, kBlack, kBlack},
+        {"hidden background", "bg.bmp", 0, 0, kBlack, kBlack},
+        {"narrow background", "half.bmp", 0, 1, kRed, kBlack},
+        {"background moved right", "bg.bmp", 400, 1, kBlack, kRed},
+        {"covering background", "bg.bmp", 0, 1, kRed, kRed},
     };
     for (const Case& c : cases) {
-        m_game.GetPlayScreen().objects.clear();
+        m_game.GetPictures().images.clear();
         if (c.picture)
             Add(c.picture, c.x, 0, c.visible);
         m_target.Fill(255, 255, 255);
-        EXPECT_EQ(m_game.ComposeFrame(&m_target), c.drawn) << c.name;
+        m_game.ComposeFrame(&m_target);
         EXPECT_EQ(At(m_target, 100, 300), c.left) << c.name;
         EXPECT_EQ(At(m_target, 700, 300), c.right) << c.name;
         EXPECT_NE(At(m_target, 700, 300), kWhite) << c.name;
@@ -150,7 +149,7 @@ TEST_F(ComposeTest, WhatTheBackgroundLeavesOpenIsBlack)
 TEST_F(ComposeTest, RenderCopiesTheFrameUntilSomethingMovesAndComposesItOnceAfter)
 {
     Add("bg.bmp", 0, 0);
-    PlayScreen& screen = m_game.GetPlayScreen();
+    PictureLayer& screen = m_game.GetPictures();
     screen.frame.Fill(0, 200, 0);
     m_target.GetAlphaPlane().Create(800, 600);
     m_target.GetAlphaPlane().Fill(255);
@@ -188,7 +187,7 @@ TEST_F(ComposeTest, RenderCopiesTheFrameUntilSomethingMovesAndComposesItOnceAfte
 TEST_F(ComposeTest, ARedrawTakesTheBarOnlyWithTheWindows)
 {
     Add("bg.bmp", 0, 0);
-    m_game.ComposeFrame(&m_game.GetPlayScreen().frame);
+    m_game.ComposeFrame(&m_game.GetPictures().frame);
     int bars = 0;
     GameMainLinks links;
     links.drawSystemBar = [&](CDirectDrawSurface* target) {
