@@ -5,6 +5,7 @@
 #include "game/presentation/button/CSystemButtonManager.h"
 #include "game/presentation/dialog/CYesNoManager.h"
 #include "game/runtime/interpreter/CGamePlay.h"
+#include "game/screens/panic/CPanicManager.h"
 #include "platform/font/FakeGlyphSource.h"
 #include "platform/win/WinMessages.h"
 #include "game/runtime/files/ArchiveConfig.h"
@@ -176,6 +177,12 @@ TEST_F(SampleOverlay, TheBarIsDrawnAndItsButtonsRunTheirActions)
         r.Frames(3);
         ASSERT_EQ(Bar().IsLinked(), 1);
         ASSERT_EQ(Bar().GetButtonCount(), 8);
+        // The panic overlay is listed from the start, after every game task,
+        // and never covers the screen.
+        CPanicManager& panic = m_runner.App().GetPanicManager();
+        EXPECT_EQ(panic.IsLinked(), 1);
+        EXPECT_EQ(panic.GetStartPriority(), CPanicManager::kPriority);
+        EXPECT_EQ(m_runner.App().IsPanicMode(), 0);
         EXPECT_EQ(Bar().IsGroupVisible(0), 1) << "WinOn shows the bar";
         tools::Picture shown = r.BackPicture();
         // The panel and the first button lie over the black picture layer.
