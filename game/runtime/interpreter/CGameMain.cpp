@@ -15,7 +15,7 @@ namespace {
 // A script that jumps back on itself without ever waiting would keep the
 // frame from ending; after this many tokens in one frame reading stops
 // until the next.
-constexpr int kMaxTokensPerFrame = 1 << 16;
+constexpr int kMaxTokensPerFrame = 1 << 14;
 
 } // namespace
 

@@ -106,6 +106,7 @@ public:
     static constexpr int kNameHeight = 36;
     static constexpr int kMinFontSize = 1;
     static constexpr int kMaxFontSize = 128;
+    static constexpr int kMaxCoordinate = 32767;
 
     CGameMain();
     ~CGameMain() override;
@@ -321,6 +322,7 @@ private:
     int CmdWinOff(const std::vector<std::string>& a);
     int FrameFadeFor(bool fade) const;
     int FontSize(const char* command, std::string_view text);
+    std::int32_t Coordinate(const char* command, std::string_view text);
     void AppendToCurrent(std::string_view text);
     void TypingStep(MessageState& state);
     void DrawNamePlate(CDirectDrawSurface* target, const MessageState& w0);

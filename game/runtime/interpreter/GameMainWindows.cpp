@@ -158,6 +158,17 @@ int CGameMain::FontSize(const char* command, std::string_view text)
     return std::clamp(n, kMinFontSize, kMaxFontSize);
 }
 
+// Window positions and text origins are screen pixels; far outside the
+// screen they would only overflow the drawing's sums.
+std::int32_t CGameMain::Coordinate(const char* command, std::string_view text)
+{
+    const std::int32_t n = Number(text);
+    if (n >= -kMaxCoordinate && n <= kMaxCoordinate)
+        return n;
+    ScriptError(command, "座標 %d は %d から %d の間にします", n, -kMaxCoordinate, kMaxCoordinate);
+    return std::clamp(n, -kMaxCoordinate, kMaxCoordinate);
+}
+
 int CGameMain::CmdWinCurrent(const std::vector<std::string>& a)
 {
     const std::int32_t n = Number(Arg(a, 0));
@@ -219,16 +230,16 @@ int CGameMain::CmdWinFrame(const std::vector<std::string>& a)
 int CGameMain::CmdWinPos(const std::vector<std::string>& a)
 {
     MessageState& w = GetCurrentState();
-    w.x = Number(Arg(a, 0));
-    w.y = Number(Arg(a, 1));
+    w.x = Coordinate("WinPos", Arg(a, 0));
+    w.y = Coordinate("WinPos", Arg(a, 1));
     return kStyleChanged;
 }
 
 int CGameMain::CmdWinMsgHome(const std::vector<std::string>& a)
 {
     MessageState& w = GetCurrentState();
-    w.homeX = Number(Arg(a, 0));
-    w.homeY = Number(Arg(a, 1));
+    w.homeX = Coordinate("WinMsgHome", Arg(a, 0));
+    w.homeY = Coordinate("WinMsgHome", Arg(a, 1));
     if (m_formatter)
         m_formatter->SetPos(w.homeX, w.homeY);
     return kStyleChanged;

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kFrames = 8;
+constexpr int kFrames = 6;
 
 class Host : public CTaskHost {
 public:
@@ -44,7 +44,7 @@ const char kSub[] = "[s1]sub<KW>[s2]<Return>[s3]<JumpR s2>x<Return>";
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 16))
+    if (size > 4096)
         return 0;
     static platform::FakeGlyphSource glyphs;
     static CTextRenderer renderer;

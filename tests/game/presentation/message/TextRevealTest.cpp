@@ -108,6 +108,37 @@ TEST_F(TextReveal, AnIconThatCannotBeDrawnLeavesTheRestOfThePage)
     EXPECT_EQ(m_formatter.Render(m_text, nullptr, 0, 1), 0);
 }
 
+TEST_F(TextReveal, IconsAreScaledToTheCharacterSize)
+{
+    const char list[] = "番号,名前,絵\r\n0,星,star.bmp\r\n";
+    m_formatter.LoadIconListFromBuffer(list, sizeof list - 1);
+    int loads = 0;
+    m_formatter.SetPictureLoader([&](const char* name, CDirectDrawSurface& surface) {
+        ++loads;
+        if (std::strcmp(name, "star.bmp") != 0)
+            return 0;
+        surface.Create(48, 48, CDirectDrawSurface::kCapsSystemMemory, 8888);
+        surface.Fill(255, 0, 0);
+        surface.GetAlphaPlane().Fill(255);
+        return 1;
+    });
+    m_formatter.AddIcon(m_text, "星");
+    ASSERT_EQ(m_text.chars[0].icon, 0);
+    ASSERT_EQ(m_formatter.Render(m_text, &m_layer, 0, 1), 1);
+    EXPECT_EQ(loads, 1);
+    const TextPoint p = m_formatter.CharPos(m_text, 0);
+    // A 48-pixel picture at scale 512 fills the 24-pixel cell and no more.
+    int inside = 0, outside = 0;
+    for (int y = p.y - 4; y < p.y + 30; ++y)
+        for (int x = p.x - 4; x < p.x + 30; ++x) {
+            const bool in = x >= p.x && x < p.x + 24 && y >= p.y && y < p.y + 24;
+            const bool red = At(m_layer, x, y).r > 200 && AlphaAt(m_layer, x, y) > 200;
+            (in ? inside : outside) += red;
+        }
+    EXPECT_GT(inside, 22 * 22);
+    EXPECT_EQ(outside, 0);
+}
+
 struct FadeCase {
     int state;
     int alpha;
@@ -219,5 +250,84 @@ TEST(NamePlateTable, EmptyTableFindsNothing)
     EXPECT_EQ(table.Find("灯"), nullptr);
     EXPECT_EQ(table.Find(""), nullptr);
 }
+
+} // namespace
+
+namespace {
+
+struct FormatCase {
+    int format;
+    int mmx;
+};
+
+class RevealFormats : public ::testing::TestWithParam<FormatCase> {};
+
+// The reveal draws neighbouring cells of one alpha as one rectangle; the
+// picture must be the one that cell-by-cell drawing gives, in every pixel
+// format and on both blend paths.
+TEST_P(RevealFormats, RunsDrawWhatCellsDraw)
+{
+    CDIB::SetMmxOverride(GetParam().mmx);
+    platform::FakeGlyphSource source;
+    CTextRenderer renderer;
+    ASSERT_EQ(renderer.Init(&source), 1);
+    CTextFormatter formatter(&renderer);
+    formatter.SelectFontByName("ＭＳ ゴシック");
+    MessageText text;
+    formatter.ClearMessage(text);
+    formatter.AppendText(text, "夜の街はしんと静まりかえっていた。ab、遠くで犬がcd吠えた。\r\n二行目です。", 400);
+    formatter.AppendRubyText(text, "終電", 400, "しゅうでん", 10);
+    const int code = GetParam().format;
+    CDirectDrawSurface layer, screen, expected;
+    layer.Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, code);
+    screen.Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, code);
+    expected.Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, code);
+    formatter.Render(text, &layer, 0, 1);
+    for (int i = 0; i < text.count; ++i)
+        text.chars[i].fade = i % 7 < 4 ? 10 : i % 7 + 1;
+    formatter.SetCharFade(text, text.rubies[0].first, 10);
+    MessageText reference = text;
+    for (const int alpha : {255, 128}) {
+        screen.Fill(20, 40, 60);
+        expected.Fill(20, 40, 60);
+        formatter.RevealBlit(text, &screen, 5, 7, &layer, alpha);
+        // Cell by cell, as the reveal is written down.
+        for (int i = 0; i < reference.count; ++i) {
+            MessageChar& c = reference.chars[i];
+            const int s = c.fade;
+            if (s == 0)
+                continue;
+            TextPoint p = formatter.CharPos(reference, i);
+            int a;
+            if (s >= 10) {
+                a = alpha == 255 ? 255 : (10 * alpha) / 255 * 255 / 10;
+            } else {
+                c.fade = s + 1;
+                a = alpha == 255 ? (s + 1) * 255 / 10 : ((s + 1) * alpha) / 255 * 255 / 10;
+            }
+            if (a > 0)
+                expected.BitBltAlpha(p.x + 5, p.y + 7, c.size, c.size, &layer, p.x, p.y, a);
+        }
+        const MessageRuby& ruby = reference.rubies[0];
+        const int fs = reference.chars[ruby.first].fade;
+        const int ra = alpha == 255 ? fs * 255 / 10 : fs * 255 / 10 * alpha / 255;
+        for (int k = 0; k < 10; k += 2) {
+            const TextPoint q = formatter.RubyCharPos(reference, 0, k);
+            expected.BitBltAlpha(q.x + 5, q.y + 7, 8, 8, &layer, q.x, q.y, alpha == 255 && fs >= 10 ? 255 : ra);
+        }
+        const std::uint8_t* a = screen.Lock();
+        const std::uint8_t* b = expected.Lock();
+        const std::size_t bytes = static_cast<std::size_t>(screen.GetPitch()) * 600;
+        EXPECT_EQ(std::memcmp(a, b, bytes), 0) << "format " << code << " alpha " << alpha;
+        screen.Unlock();
+        expected.Unlock();
+    }
+    CDIB::SetMmxOverride(-1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RevealFormats,
+                         ::testing::Values(FormatCase{8888, 1}, FormatCase{8888, 0}, FormatCase{888, 1},
+                                           FormatCase{888, 0}, FormatCase{565, 1}, FormatCase{565, 0},
+                                           FormatCase{555, 1}, FormatCase{555, 0}));
 
 } // namespace

@@ -110,14 +110,19 @@ TEST(MessageDisplay, NoWindowsDuringAMovieOrInCgReplay)
 
 TEST(WindowCommands, OutOfRangeArgumentsAreScriptErrors)
 {
-    Play play({{"main.txt", "A<WinCurrent 3><WinCurrent -1><WinClear 7><WinFontSize 0><WinDefFontSize 100000><KW>\r\n"}});
+    Play play({{"main.txt", "A<WinCurrent 3><WinCurrent -1><WinClear 7><WinFontSize 0><WinDefFontSize 100000>"
+                            "<WinPos 2147483647,-2147483648><WinMsgHome 40000,0><KW>\r\n"}});
     ASSERT_TRUE(play.Start());
     play.Frame();
     EXPECT_EQ(play.game->GetCurrentWindow(), 0);
     EXPECT_EQ(play.Chars(), "A");
-    EXPECT_EQ(play.game->GetWindow(0).size, CGameMain::kMaxFontSize);
-    EXPECT_EQ(play.game->GetWindow(0).sizeSecond, CGameMain::kMaxFontSize);
-    EXPECT_EQ(play.errors.size(), 5u);
+    const MessageState& w = play.game->GetWindow(0);
+    EXPECT_EQ(w.size, CGameMain::kMaxFontSize);
+    EXPECT_EQ(w.sizeSecond, CGameMain::kMaxFontSize);
+    EXPECT_EQ(w.x, CGameMain::kMaxCoordinate);
+    EXPECT_EQ(w.y, -CGameMain::kMaxCoordinate);
+    EXPECT_EQ(w.homeX, CGameMain::kMaxCoordinate);
+    EXPECT_EQ(play.errors.size(), 8u);
 }
 
 TEST(WindowText, SpeakerRunsAndVariableText)
