@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -143,9 +144,17 @@ bool StretchPixels(const PixelView& dst, const RECT& dstRect, const PixelView& s
             const int sy = srcRect.top + static_cast<int>((2 * y + 1) * sh / (2 * dh));
             const std::uint8_t* srow = from.Row(sy);
             std::uint8_t* drow = dst.Row(static_cast<std::int32_t>(dstRect.top + y)) + (dstRect.left + x0) * D::kBytes;
-            for (int c : columns) {
-                D::Store(drow, Convert<S, D>(S::Load(srow + c * S::kBytes)));
-                drow += D::kBytes;
+            if constexpr (std::is_same_v<S, D> && S::kBytes != 2) {
+                // Same format: the samples are the source's bytes as they stand.
+                for (int c : columns) {
+                    std::memcpy(drow, srow + c * S::kBytes, S::kBytes);
+                    drow += D::kBytes;
+                }
+            } else {
+                for (int c : columns) {
+                    D::Store(drow, Convert<S, D>(S::Load(srow + c * S::kBytes)));
+                    drow += D::kBytes;
+                }
             }
         }
     });

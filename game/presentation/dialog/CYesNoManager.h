@@ -59,6 +59,8 @@ public:
 
     int IsOpen() const { return m_open; }
     int GetAnswer() const { return m_answer; }
+    // The application resets a YES it has acted on.
+    void SetAnswer(int answer) { m_answer = answer; }
     int GetAlpha() const { return m_alpha; }
     int IsClosing() const { return m_closing; }
 

@@ -226,9 +226,10 @@ int CImageObjectManager::DrawZoom(ZoomObject* view, CDirectDrawSurface* layers)
                         view->source.h);
     if (view->effect.negaPosi == 1)
         picture->NegaPosi();
+    // Only the view's destination size of its picture is ever shown.
     if (HasTone(view->effect))
-        picture->ColorBlend(view->effect.toneAmount, view->effect.toneRed, view->effect.toneGreen,
-                            view->effect.toneBlue);
+        picture->ColorBlendRect(0, 0, view->dest.w, view->dest.h, view->effect.toneAmount, view->effect.toneRed,
+                                view->effect.toneGreen, view->effect.toneBlue);
     return 1;
 }
 

@@ -4,9 +4,13 @@
 #include "engine/util/CLogFile.h"
 #include "engine/util/EngineClock.h"
 #include "engine/util/StdRandom.h"
+#include "game/presentation/button/CSystemButtonManager.h"
+#include "game/runtime/app/CAppButtonHost.h"
+#include "game/runtime/app/CAppDialogHost.h"
 #include "game/runtime/app/QuitSignal.h"
 #include "game/runtime/data/Buffer.h"
 #include "game/runtime/data/LibFile.h"
+#include "game/screens/panic/CPanicManager.h"
 #include "platform/display/DisplayMode.h"
 #include "platform/file/FilePath.h"
 #include "platform/msgbox/MessageBox.h"
@@ -65,9 +69,14 @@ CAdvApp::CAdvApp()
     m_errorLog = std::make_unique<CErrorLog>();
     m_inputTable = std::make_unique<CInputTable>();
     m_startupSetting = std::make_unique<CStartupSetting>();
+    m_panic = std::make_unique<CPanicManager>();
     m_scriptText = std::make_unique<CScriptText>();
     m_variables = std::make_unique<CVariableTable>();
+    m_buttonHost = std::make_unique<CAppButtonHost>(*this);
+    m_systemButtons = std::make_unique<CSystemButtonManager>(m_files, *m_buttonHost);
     m_readState = std::make_unique<CReadState>();
+    m_dialogHost = std::make_unique<CAppDialogHost>(*this, m_files);
+    m_yesNo = m_dialogHost.get();
     m_eventCgList = std::make_unique<CEventCgList>();
 
     m_readState->SetErrorLog(m_errorLog.get());
@@ -190,6 +199,7 @@ int CAdvApp::Initialize()
     m_readState->Load(m_files, "kidoku.dat");
 
     LoadInputTable();
+    LoadSystemButtons();
     m_eventCgList->Load(m_files);
 
     m_bQuitPending = 0;
@@ -222,6 +232,35 @@ void CAdvApp::LoadInputTable()
     m_inputTable->Load(reinterpret_cast<const char*>(buffer.get()), size);
 }
 
+int CAdvApp::LoadSystemButtons()
+{
+    BufferHolder buffer;
+    std::uint32_t size = 0;
+    if (!m_files.ReadFile("system1.lib", kArchiveSystem, buffer, size)) {
+        platform::MessageBox(kErrorCaption, kNoSystem1);
+        m_systemButtons->LoadDefinition(nullptr, 0);
+        return 0;
+    }
+    DescrambleIfLib("system1.lib", buffer.get(), size);
+    if (!m_systemButtons->LoadDefinition(reinterpret_cast<const char*>(buffer.get()), size)) {
+        m_errorLog->Report("system1.lib が途中で終わっています。");
+        return 0;
+    }
+    return 1;
+}
+
+void CAdvApp::StartSystemButtons()
+{
+    m_systemButtons->Start(GetDraw().GetBackSurface());
+    LoadSystemButtons();
+}
+
+void CAdvApp::EndSystemButtons() { m_systemButtons->End(); }
+
+CYesNoManager& CAdvApp::GetYesNoDialog() { return m_dialogHost->GetDialog(); }
+
+int CAdvApp::IsPanicMode() const { return m_panic->GetPanic(); }
+
 void CAdvApp::InstallMenu()
 {
     HMENU bar = platform::CreateMenu();
@@ -253,9 +292,7 @@ bool CAdvApp::BeginRun()
         // The first screen: the title with its logo sequence.
         m_play->StartFirstScreen();
     }
-    // SEAM: until the interpreter installs its play services, nothing
-    // starts here; the run shows its window and turns the frame loop. The
-    // panic overlay joins here when it is built.
+    m_panic->Start(GetDraw().GetBackSurface(), &m_panicPicture);
     return true;
 }
 
@@ -331,7 +368,7 @@ int CAdvApp::LoadVariables()
     return m_bVariablesLoaded ? 1 : 0;
 }
 
-// The yes/no dialog. Until it joins the game, a question counts as opened
+// The yes/no dialog. Without one installed, a question counts as opened
 // and answered YES at once, so the window can still be closed.
 bool CAdvApp::QuestionOpen() { return m_yesNo && m_yesNo->IsOpen(); }
 
@@ -339,7 +376,7 @@ bool CAdvApp::ShowQuestion(int kind)
 {
     if (m_yesNo)
         return m_yesNo->Show(kind);
-    m_bSeamAnswer = true;
+    m_bUnaskedYes = true;
     return true;
 }
 
@@ -347,7 +384,7 @@ int CAdvApp::QuestionResult()
 {
     if (m_yesNo)
         return m_yesNo->GetResult();
-    return m_bSeamAnswer ? 1 : 0;
+    return m_bUnaskedYes ? 1 : 0;
 }
 
 void CAdvApp::SetQuestionResult(int result)
@@ -355,5 +392,5 @@ void CAdvApp::SetQuestionResult(int result)
     if (m_yesNo)
         m_yesNo->SetResult(result);
     else
-        m_bSeamAnswer = result == 1;
+        m_bUnaskedYes = result == 1;
 }

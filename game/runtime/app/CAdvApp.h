@@ -28,6 +28,12 @@
 #include <string>
 #include <string_view>
 
+class CAppButtonHost;
+class CAppDialogHost;
+class CPanicManager;
+class CSystemButtonManager;
+class CYesNoManager;
+
 class CAdvApp : public CMAVApp {
 public:
     static constexpr int kWidth = 800;
@@ -54,6 +60,7 @@ public:
     static constexpr const char* kNotInstalled = "『霧葉２～夜想街路～』がインストールされていません。";
     static constexpr const char* kNoDirectDraw = "DirectDrawに対応していません。";
     static constexpr const char* kNoSystem2 = "system2.lib がありません。";
+    static constexpr const char* kNoSystem1 = "system1.lib がありません。";
     static constexpr const char* kErrorCaption = "ERROR";
     static constexpr const char* kMenuFile = "ﾌｧｲﾙ(&F)";
     static constexpr const char* kMenuTitle = "タイトルに戻る(&T)";
@@ -93,7 +100,7 @@ public:
     void SetTitleMenuText(int which);
     void SetTitleMenuText(const char* text);
     void SetFullScreen(int flag);
-    int IsPanicMode() const { return 0; }
+    int IsPanicMode() const;
     // Removes every queued key-down, left-button-up and right-button-up.
     void FlushInputMessages();
 
@@ -112,9 +119,19 @@ public:
     void SetFrameHook(FrameHook hook) { m_frameHook = std::move(hook); }
 
     void SetPlayServices(CPlayServices* play) { m_play = play; }
+    // The application's own dialog answers until another is installed;
+    // null leaves the game without a quit question (a close quits).
     void SetYesNoServices(CYesNoServices* yesNo) { m_yesNo = yesNo; }
     CPlayServices* GetPlayServices() const { return m_play; }
     CYesNoServices* GetYesNoServices() const { return m_yesNo; }
+
+    // system1.lib into the system-button bar; 1 read whole. A missing file
+    // is reported with a box, a broken one leaves the bar empty.
+    int LoadSystemButtons();
+    // At a game start: the definitions read again and the bar started on
+    // the back surface; ended, and its pictures freed, when play lets go.
+    void StartSystemButtons();
+    void EndSystemButtons();
 
     int GetQuitPending() const { return m_bQuitPending; }
     bool HoldsInstanceLock() const { return m_instanceLock.IsHeld(); }
@@ -126,6 +143,9 @@ public:
     CVariableTable& GetVariableTable() { return *m_variables; }
     CReadState& GetReadState() { return *m_readState; }
     CEventCgList& GetEventCgList() { return *m_eventCgList; }
+    CPanicManager& GetPanicManager() { return *m_panic; }
+    CSystemButtonManager& GetSystemButtons() { return *m_systemButtons; }
+    CYesNoManager& GetYesNoDialog();
     CDirectDrawSurface& GetWorkSurface(int index) { return m_work[static_cast<std::size_t>(index & 1)]; }
     CDirectDrawSurface& GetPanicPicture() { return m_panicPicture; }
     const std::string& GetInstallPath() const { return m_files.GetInstallPath(); }
@@ -160,9 +180,13 @@ private:
     std::unique_ptr<CErrorLog> m_errorLog;
     std::unique_ptr<CInputTable> m_inputTable;
     std::unique_ptr<CStartupSetting> m_startupSetting;
+    std::unique_ptr<CPanicManager> m_panic;
     std::unique_ptr<CScriptText> m_scriptText;
     std::unique_ptr<CVariableTable> m_variables;
+    std::unique_ptr<CAppButtonHost> m_buttonHost;
+    std::unique_ptr<CSystemButtonManager> m_systemButtons;
     std::unique_ptr<CReadState> m_readState;
+    std::unique_ptr<CAppDialogHost> m_dialogHost;
     std::unique_ptr<CEventCgList> m_eventCgList;
 
     std::array<CDirectDrawSurface, 2> m_work;
@@ -172,7 +196,7 @@ private:
     std::string m_mediaType;
     std::array<std::string, kArchiveCount> m_archivePaths;
     bool m_bVariablesLoaded = false;
-    bool m_bSeamAnswer = false;
+    bool m_bUnaskedYes = false; // the answer when no dialog is installed
 
     CPlayServices* m_play = nullptr;
     CYesNoServices* m_yesNo = nullptr;

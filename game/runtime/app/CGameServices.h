@@ -48,6 +48,15 @@ public:
     virtual void QuickSave() = 0;
     virtual void QuickLoad() = 0;
     virtual void RequestReturnToTitle() = 0;
+
+    // What the system-button bar and the yes/no dialog read of play; play
+    // that is not running answers as a stopped interpreter would.
+    virtual int GetGameMode() { return 0; }
+    virtual bool IsMoviePlaying() { return false; }
+    virtual bool IsCurrentPageRead() { return false; }
+    virtual int GetHistoryPageCount() { return 0; }
+    // An opening question stops skip and auto mode of a running play.
+    virtual void StopSkipAndAuto() {}
 };
 
 class CYesNoServices {

@@ -62,8 +62,13 @@ std::size_t CInputReplay::Parse(std::string_view text)
             m_problems.push_back({lineNo, "no frame number and event"});
             continue;
         }
-        if ((w[1] == "click" || w[1] == "rclick") && w.size() == 4) {
-            e.kind = w[1] == "click" ? Kind::Click : Kind::RightClick;
+        if ((w[1] == "click" || w[1] == "rclick" || w[1] == "press" || w[1] == "release" || w[1] == "move") &&
+            w.size() == 4) {
+            e.kind = w[1] == "click"     ? Kind::Click
+                     : w[1] == "rclick"  ? Kind::RightClick
+                     : w[1] == "press"   ? Kind::Press
+                     : w[1] == "release" ? Kind::Release
+                                         : Kind::Move;
             if (!Number(w[2], e.x, 0, 4095) || !Number(w[3], e.y, 0, 4095)) {
                 m_problems.push_back({lineNo, "position outside 0-4095"});
                 continue;
@@ -77,7 +82,7 @@ std::size_t CInputReplay::Parse(std::string_view text)
                 continue;
             }
         } else {
-            m_problems.push_back({lineNo, "not click X Y, rclick X Y or key NAME"});
+            m_problems.push_back({lineNo, "not click, rclick, press, release or move X Y, or key NAME"});
             continue;
         }
         m_events.push_back(e);
@@ -113,7 +118,18 @@ void CInputReplay::Feed(std::uint32_t frame, HWND hwnd) const
     for (const Event& e : m_events) {
         if (e.frame != frame)
             continue;
+        if (e.kind == Kind::Move) {
+            SDL_Event ev{};
+            ev.type = SDL_MOUSEMOTION;
+            ev.motion.windowID = id;
+            ev.motion.x = e.x;
+            ev.motion.y = e.y;
+            SDL_PushEvent(&ev);
+            continue;
+        }
         for (const bool down : {true, false}) {
+            if ((e.kind == Kind::Press && !down) || (e.kind == Kind::Release && down))
+                continue;
             SDL_Event ev{};
             if (e.kind == Kind::Key) {
                 ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -124,7 +140,7 @@ void CInputReplay::Feed(std::uint32_t frame, HWND hwnd) const
             } else {
                 ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
                 ev.button.windowID = id;
-                ev.button.button = e.kind == Kind::Click ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
+                ev.button.button = e.kind == Kind::RightClick ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
                 ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
                 ev.button.clicks = 1;
                 ev.button.x = e.x;

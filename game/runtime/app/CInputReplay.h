@@ -3,9 +3,12 @@
 // player's (the drawn menu bar, the message translation, the game).
 //
 // One event a line, "FRAME click X Y", "FRAME rclick X Y" (X, Y in the
-// window's pixels, menu strip included) or "FRAME key NAME" (an SDL key
-// name: Return, Escape, F5, S...); "#" starts a comment. Lines that do
-// not read are reported and skipped.
+// window's pixels, menu strip included), "FRAME move X Y" (the pointer:
+// a press alone does not move it), "FRAME press X Y" and "FRAME release
+// X Y" (the left button's two halves, for a click that spans frames as a
+// player's does: the game drops a release queued behind its press) or
+// "FRAME key NAME" (an SDL key name: Return, Escape, F5, S...);
+// "#" starts a comment. Lines that do not read are reported and skipped.
 #pragma once
 
 #include "platform/win/WinTypes.h"
@@ -17,7 +20,7 @@
 
 class CInputReplay {
 public:
-    enum class Kind { Click, RightClick, Key };
+    enum class Kind { Click, RightClick, Key, Press, Release, Move };
     struct Event {
         std::uint32_t frame = 0;
         Kind kind = Kind::Click;

@@ -58,6 +58,7 @@ int CGameMain::StartScript(std::string_view name)
     m_pageIcon.Release();
     if (m_links.loadPicture)
         m_links.loadPicture("ページ送り.bmp", m_pageIcon);
+    InitPlayScreen();
     for (int i = 0; i < kBacklogSize; ++i)
         std::memset(static_cast<void*>(&m_backlog[i]), 0, sizeof(MessageState));
     std::memset(m_backlogVoices, 0, sizeof m_backlogVoices);
@@ -207,6 +208,7 @@ void CGameMain::ExecLines()
                 StopSkip();
                 StopAuto();
                 m_bar.autoLamp = 0;
+                ShowSystemBar();
                 if (m_formatter)
                     m_formatter->ShowAllChars(m_choiceWindow.text);
                 return;
@@ -300,6 +302,7 @@ int CGameMain::SetSkipMode(int on)
     }
     m_settings[SettingsBlock::kSkip] = on ? 1 : 0;
     m_bar.skipLamp = on ? 1 : 0;
+    ShowSystemBar();
     return 1;
 }
 
@@ -318,7 +321,14 @@ int CGameMain::SetAutoMode(int on)
     }
     m_settings[SettingsBlock::kAuto] = on ? 1 : 0;
     m_bar.autoLamp = on ? 1 : 0;
+    ShowSystemBar();
     return 1;
+}
+
+void CGameMain::ShowSystemBar()
+{
+    if (m_links.showSystemBar)
+        m_links.showSystemBar(m_bar);
 }
 
 void CGameMain::StopAuto()
@@ -327,13 +337,3 @@ void CGameMain::StopAuto()
         SetAutoMode(0);
 }
 
-void CGameMain::Draw()
-{
-    if (!m_target)
-        return;
-    // The composed picture layer, a movie shown in the play screen, and the
-    // lit part of a mask choice.
-    Render(m_target);
-    DrawMovie(m_target);
-    DrawMaskHover(m_target, CMouse::GetX(), CMouse::GetY());
-}

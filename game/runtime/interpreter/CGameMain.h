@@ -12,6 +12,7 @@
 //   GameMainMedia.cpp      sound, movie and weather
 //   GameMainImages.cpp     image objects, zoom views, Update and the
 //                          picture layer's composition
+//   GameMainCompose.cpp    the composition of the play screen
 #pragma once
 
 #include "game/presentation/message/CNamePlateTable.h"
@@ -48,6 +49,7 @@ class CReadState;
 class CTextFormatter;
 class CVariableTable;
 struct SystemData;
+struct SystemBarState;
 
 // What the interpreter asks of the objects around it. Each link may stay
 // empty: the interpreter then acts as if the neighbour were absent (no
@@ -122,6 +124,11 @@ struct GameMainLinks {
     std::function<int(std::string_view name, CDIB& dib)> loadDib;
     // Reads a named file of the data archive (highlight.csv); 1 read.
     std::function<int(std::string_view name, std::string& out)> readDataFile;
+    // The system-button bar: group 0's visibility and the lamps, handed on
+    // whenever one of them changes.
+    std::function<void(const SystemBarState& bar)> showSystemBar;
+    // The system-button bar drawn into a still of the play screen.
+    std::function<void(CDirectDrawSurface* target)> drawSystemBar;
 };
 
 // The system-button bar as the interpreter drives it: group 0's visibility
@@ -231,15 +238,27 @@ public:
     void DrawWindow(CDirectDrawSurface* target, int window);
     // Windows 2, 1 and 0, in this order, then the choices.
     void DrawAll(CDirectDrawSurface* target);
-    // Images and zoom views (GameMainImages.cpp).
+
+    // The composition of the play screen (GameMainCompose.cpp).
+    void InitPlayScreen();
+    // The picture layer into the target: the frame surface, or the
+    // objects composed afresh while something moves; the movie frame
+    // during a movie wait.
+    void Render(CDirectDrawSurface* target);
+    // The objects by draw position, the letterbox bars right after the
+    // first.
+    void ComposeFrame(CDirectDrawSurface* target);
+    // The bars' level moves by one step towards on or off, then they are drawn.
+    void DrawScope(CDirectDrawSurface* target);
+    void SetScope(int on, int atOnce);
+    // A still of the play screen, with the windows and the bar when asked.
+    void Redraw(CDirectDrawSurface* target, int windows);
+    int GetLetterboxLevel() const { return m_letterboxLevel; }
+    void SetAnimationRunning(int flag) { m_animationRunning = flag; }
+
+    // The image objects and zoom views (GameMainPictures.cpp).
     void SetPictureServices(const PictureServices& services) { m_pictures.services = services; }
     PictureLayer& GetPictures() { return m_pictures; }
-    // The picture layer into the target: the composed frame, or, while
-    // objects animate, their tracks stepped and the objects drawn anew.
-    void Render(CDirectDrawSurface* target);
-    // The image objects in draw order into the target, black when none
-    // drew.
-    void ComposeFrame(CDirectDrawSurface* target);
     // The objects at draw positions first ... last (cut to the objects
     // there are); answers how many drew.
     int DrawImages(CDirectDrawSurface* target, int first = 0, int last = PictureLayer::kMaxImages - 1);
@@ -354,9 +373,6 @@ public:
     void Close();
     int ReturnToTitle();
     void FadeIn();
-    // The play screen into target: its pictures, and with windows the
-    // message windows over them.
-    void Redraw(CDirectDrawSurface* target, int withWindows);
     int OpenConfig();
     int OpenBacklog();
     int OpenSaveScreen();
@@ -372,8 +388,6 @@ public:
     int IsReinitRequested() const { return m_reinitRequest; }
     CDirectDrawSurface& GetFrameSurface() { return m_life.frame; }
     CDirectDrawSurface& GetOldFrameSurface() { return m_life.oldFrame; }
-    // Animations running (image moves); the screens are refused meanwhile.
-    void SetAnimationRunning(int running) { m_animationRunning = running; }
 
     // One tag of the script; its result.
     int ExecCommand(std::string_view tag);
@@ -599,6 +613,7 @@ private:
 
     void RightClickAction(int skipWas);
     int OpenFromPlay(const char* caller, const std::function<int()>& open);
+    void ShowSystemBar();
     int DialogOpen() const;
     std::uint32_t Now() const;
 

@@ -2,7 +2,9 @@
 
 #include "engine/app/CEngineGlobals.h"
 #include "engine/util/CLogFile.h"
+#include "game/presentation/button/CSystemButtonManager.h"
 #include "game/runtime/app/CAdvApp.h"
+#include "game/runtime/script/CReadState.h"
 #include "game/runtime/script/ArchiveFileReader.h"
 
 CGamePlay::CGamePlay(CAdvApp& app)
@@ -40,6 +42,30 @@ CGamePlay::CGamePlay(CAdvApp& app)
     links.saveExists = [this](std::string_view file) { return m_game.SaveFileExists(file); };
     links.readDataFile = [data = FileAccessReader(files, kArchiveData)](std::string_view name, std::string& out) {
         return data(std::string(name), out);
+    };
+    // The dialog is looked up at each call: a test may install its own.
+    links.isDialogOpen = [this] {
+        CYesNoServices* dialog = m_app.GetYesNoServices();
+        return dialog && dialog->IsOpen() ? 1 : 0;
+    };
+    links.openDialog = [this](int kind) {
+        if (CYesNoServices* dialog = m_app.GetYesNoServices())
+            dialog->Show(kind);
+    };
+    links.dialogAnswer = [this] {
+        CYesNoServices* dialog = m_app.GetYesNoServices();
+        return dialog ? dialog->GetResult() : 0;
+    };
+    links.showSystemBar = [this](const SystemBarState& state) {
+        CSystemButtonManager& bar = m_app.GetSystemButtons();
+        bar.SetGroupVisible(0, state.groupVisible);
+        bar.SetSkipLit(state.skipLamp);
+        bar.SetAutoLit(state.autoLamp);
+    };
+    links.drawSystemBar = [this](CDirectDrawSurface* target) { m_app.GetSystemButtons().Draw(target); };
+    links.suspendOverlays = [this](int suspend) {
+        m_drawMessage.Suspend(suspend);
+        m_app.GetSystemButtons().Suspend(suspend);
     };
     m_game.SetLinks(std::move(links));
     m_game.SetPictureServices({&files, &m_anime, &m_images, &m_transitions});
@@ -79,6 +105,28 @@ void CGamePlay::Close()
 {
     m_title.Suspend(1);
     m_game.Close();
+}
+
+bool CGamePlay::IsMouseOverSystemButton()
+{
+    CSystemButtonManager& bar = m_app.GetSystemButtons();
+    return bar.IsLinked() && bar.GetHoverButton() >= 0;
+}
+
+bool CGamePlay::IsMoviePlaying()
+{
+    const GameMainLinks& links = m_game.GetLinks();
+    return links.isMovieListed && links.isMovieListed();
+}
+
+bool CGamePlay::IsCurrentPageRead() { return m_app.GetReadState().IsPageRead() != 0; }
+
+void CGamePlay::StopSkipAndAuto()
+{
+    if (!m_game.IsLinked())
+        return;
+    m_game.StopSkip();
+    m_game.StopAuto();
 }
 
 std::int32_t CGamePlay::GetSettingsWord(int index)

@@ -1,7 +1,7 @@
 // Play joined to the application: the interpreter, the message display,
 // the text formatter and its glyph renderer, wired to the application's
-// files, variables, read-state table and error log, and offered to the
-// application as its play services.
+// files, variables, read-state table, error log, yes/no dialog and
+// system-button bar, and offered to the application as its play services.
 #pragma once
 
 #include "game/presentation/image/CAnimeManager.h"
@@ -58,7 +58,7 @@ public:
     bool IsPlaying() override { return m_game.IsLinked() != 0; }
     bool IsTimedChoiceRunning() override { return m_game.IsTimedChoice() != 0; }
     bool IsChoiceOpen() override { return m_game.IsChoiceOpen() || m_game.IsMaskChoiceOpen(); }
-    bool IsMouseOverSystemButton() override { return false; }
+    bool IsMouseOverSystemButton() override;
     std::int32_t GetSettingsWord(int index) override;
     void SetSettingsWord(int index, std::int32_t value) override;
 
@@ -80,6 +80,12 @@ public:
     CTitle& GetTitle() { return m_title; }
     // The title's music plays on play's own system channel 0.
     CSoundChannelSet& GetSoundChannels() { return m_game.GetSoundChannels(); }
+
+    int GetGameMode() override { return m_game.GetGameMode(); }
+    bool IsMoviePlaying() override;
+    bool IsCurrentPageRead() override;
+    int GetHistoryPageCount() override { return m_game.GetBacklogCount(); }
+    void StopSkipAndAuto() override;
 
 private:
     CAdvApp& m_app;

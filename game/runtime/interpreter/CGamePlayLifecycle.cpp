@@ -5,6 +5,7 @@
 
 #include "engine/app/CEngineGlobals.h"
 #include "engine/util/CLogFile.h"
+#include "game/presentation/button/CSystemButtonManager.h"
 #include "game/runtime/app/CAdvApp.h"
 #include "game/runtime/script/ArchiveFileReader.h"
 
@@ -15,9 +16,21 @@ void CGamePlay::WireLifecycle()
     GameMainLinks& links = m_game.GetLinks();
     links.readSystemData = [this] { m_game.ReadSystemData(kSystemDataFile); };
     links.writeSystemData = [this] { m_game.WriteSystemData(kSystemDataFile); };
-    links.startOverlays = [this] { m_drawMessage.Start(m_app.GetDraw().GetBackSurface()); };
-    links.endOverlays = [this] { m_drawMessage.Suspend(1); };
-    links.suspendOverlays = [this](int flag) { m_drawMessage.Suspend(flag); };
+    // The overlays: the message display and the system-button bar.
+    links.startOverlays = [this] {
+        m_drawMessage.Start(m_app.GetDraw().GetBackSurface());
+        m_app.StartSystemButtons();
+        if (m_game.GetLinks().showSystemBar)
+            m_game.GetLinks().showSystemBar(m_game.GetSystemBar());
+    };
+    links.endOverlays = [this] {
+        m_drawMessage.Suspend(1);
+        m_app.EndSystemButtons();
+    };
+    links.suspendOverlays = [this](int flag) {
+        m_drawMessage.Suspend(flag);
+        m_app.GetSystemButtons().Suspend(flag);
+    };
     links.startCrossFade = [this](std::uint32_t ms, CDirectDrawSurface* oldPicture, CDirectDrawSurface* newPicture) {
         m_transitions.cross.Start(ms, m_app.GetDraw().GetBackSurface(), oldPicture, newPicture, nullptr, &m_game,
                                   CBaseTask::Resume(&CGameMain::OnTransitionEnd));
@@ -110,5 +123,5 @@ void CGamePlay::StartFirstScreen()
         EngineLog().Printf("CGamePlay::StartFirstScreen %s を始められません", kFirstScript);
         return;
     }
-    m_drawMessage.Start(m_app.GetDraw().GetBackSurface());
+    m_game.GetLinks().startOverlays();
 }

@@ -276,7 +276,11 @@ int CGameMain::CmdAutoLoad(const std::vector<std::string>&)
     return kStop;
 }
 
-void CGameMain::SetGroupVisible(int visible) { m_bar.groupVisible = visible ? 1 : 0; }
+void CGameMain::SetGroupVisible(int visible)
+{
+    m_bar.groupVisible = visible ? 1 : 0;
+    ShowSystemBar();
+}
 
 int CGameMain::CmdSystemIcon(const std::vector<std::string>& a)
 {

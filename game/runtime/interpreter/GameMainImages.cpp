@@ -178,31 +178,6 @@ int CGameMain::DrawImages(CDirectDrawSurface* target, int first, int last)
     return drew;
 }
 
-void CGameMain::ComposeFrame(CDirectDrawSurface* target)
-{
-    if (!target)
-        return;
-    if (DrawImages(target) == 0)
-        target->Fill(0, 0, 0);
-}
-
-void CGameMain::Render(CDirectDrawSurface* target)
-{
-    if (!target)
-        return;
-    EnsureFrameSurfaces();
-    if (m_animationRunning) {
-        const int running = StepObjectAnimations();
-        if (!running && !m_letterboxOn && m_letterboxLevel <= 0) {
-            m_animationRunning = 0;
-            ComposeFrame(&m_pictures.frame);
-        }
-        ComposeFrame(target);
-        return;
-    }
-    target->Blt(0, 0, PictureLayer::kWidth, PictureLayer::kHeight, &m_pictures.frame, 0, 0, 0);
-}
-
 void CGameMain::DrawImageAnimations(CDirectDrawSurface* target)
 {
     CImageObjectManager* manager = m_pictures.services.images;

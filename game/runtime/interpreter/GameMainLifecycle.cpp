@@ -89,18 +89,6 @@ int CGameMain::StartGame(std::string_view script, std::string_view saveFile)
     return 1;
 }
 
-void CGameMain::Redraw(CDirectDrawSurface* target, int withWindows)
-{
-    if (!target)
-        return;
-    if (m_links.renderPictures)
-        m_links.renderPictures(target);
-    else
-        target->Fill(0, 0, 0);
-    if (withWindows)
-        DrawAll(target);
-}
-
 void CGameMain::Release()
 {
     for (WindowFramePair& pair : m_frames) {

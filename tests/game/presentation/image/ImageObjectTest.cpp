@@ -445,7 +445,8 @@ TEST_F(ZoomViewTest, AViewStretchesItsSourceWithNegaAndTone)
     ASSERT_EQ(expected.Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, 8888), 0);
     expected.StretchBlt(0, 0, 20, 16, &m_layers, 4, 2, 10, 8);
     expected.NegaPosi();
-    expected.ColorBlend(60, 255, 0, 0);
+    // The tone goes only where the view shows its picture.
+    expected.ColorBlendRect(0, 0, 20, 16, 60, 255, 0, 0);
     Pic got = SnapVisible(*view.surface->GetSurface()), want = SnapVisible(expected);
     got.alpha.clear();
     want.alpha.clear();

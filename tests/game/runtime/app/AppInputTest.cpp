@@ -276,6 +276,14 @@ TEST(InputReplay, LinesAndTheirProblems)
     for (const auto& p : replay.Problems())
         lines.push_back(p.line);
     EXPECT_EQ(lines, (std::vector<int>{5, 6, 7, 8, 9, 10, 11}));
+
+    // The pointer and the two halves of a left click, frames apart.
+    ASSERT_EQ(replay.Parse("4 move 325 359\n5 press 325 359\n9 release 325 359\n9 press 1\n"), 3u);
+    EXPECT_EQ(replay.Events()[0].kind, CInputReplay::Kind::Move);
+    EXPECT_EQ(replay.Events()[1].kind, CInputReplay::Kind::Press);
+    EXPECT_EQ(replay.Events()[2].kind, CInputReplay::Kind::Release);
+    EXPECT_EQ(replay.Events()[2].x, 325);
+    EXPECT_EQ(replay.Problems().size(), 1u);
 }
 
 } // namespace

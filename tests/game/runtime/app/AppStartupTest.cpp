@@ -279,8 +279,15 @@ TEST(AppStartup, MissingSystem2LibShowsItsBoxAndNoKeyActs)
         r.Click(10, 10);
     });
     EXPECT_EQ(play.Count("Decide"), 0);
-    ASSERT_GE(runner.Boxes().size(), 2u); // the archive's own box first
-    EXPECT_EQ(runner.Boxes().back(), (FrameRunner::Box{"ERROR", "system2.lib がありません。"}));
+    // The archive's own box first, then the tables it should have held,
+    // system2.lib before system1.lib.
+    const std::vector<FrameRunner::Box>& boxes = runner.Boxes();
+    const auto system2 = std::find(boxes.begin(), boxes.end(), FrameRunner::Box{"ERROR", "system2.lib がありません。"});
+    const auto system1 = std::find(boxes.begin(), boxes.end(), FrameRunner::Box{"ERROR", "system1.lib がありません。"});
+    ASSERT_NE(system2, boxes.end());
+    ASSERT_NE(system1, boxes.end());
+    EXPECT_NE(system2, boxes.begin());
+    EXPECT_LT(system2, system1);
 }
 
 // The end of the run: option.dat, then play's close (kidoku.dat), and the
@@ -347,10 +354,11 @@ TEST(AppStartup, QuitWhenTheQuestionCannotOpenKeepsRunning)
     });
 }
 
-// Until the yes/no dialog joins the game, the menu's Exit ends it at once.
+// With no dialog installed, the menu's Exit ends the game at once.
 TEST(AppStartup, WithoutTheDialogExitEndsTheRun)
 {
     FrameRunner runner;
+    runner.App().SetYesNoServices(nullptr);
     runner.Run([&](FrameRunner& r) {
         EXPECT_EQ(r.Frames(5), 5);
         r.Post(WM_COMMAND, CAdvApp::kCommandQuit);

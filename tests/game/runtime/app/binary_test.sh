@@ -3,7 +3,8 @@
 # of the sample game laid out by the installer in a folder of its own.
 #
 #   binary_test.sh BIN_DIR SAMPLE_DIR menu-exit     recorded clicks open the
-#       file menu and choose Exit: the game ends by itself, with status 0
+#       file menu, choose Exit and answer the quit question YES: the game
+#       ends by itself, with status 0
 #   binary_test.sh BIN_DIR SAMPLE_DIR second-instance     a second start
 #       says the game already runs and ends; the first runs on, and a
 #       termination signal still ends it through its normal tail
@@ -105,6 +106,11 @@ title_run() {
   click_at "$window" 5 5
   sleep 0.5
   click_at "$window" 10 52
+  # The quit question fades in; YES ends the game.
+  sleep 1
+  DISPLAY=$display xdotool mousemove --window "$window" 325 $((340 + bar_height))
+  sleep 0.3
+  click_at "$window" 325 $((340 + bar_height))
   local status=0
   wait "$first" || status=$?
   first=
@@ -115,7 +121,7 @@ title_run() {
 
 case $mode in
   menu-exit)
-    printf '# the file menu, then Exit\n10 click 5 5\n20 click 10 52\n' >replay.txt
+    printf '# the file menu, Exit, then YES (client y 340 under the menu strip)\n10 click 5 5\n20 click 10 52\n36 move 325 359\n40 press 325 359\n44 release 325 359\n' >replay.txt
     status=0
     timeout 30 "$bin/moriha2" --replay replay.txt 2>err.txt || status=$?
     [ "$status" -eq 0 ] || { cat err.txt; fail "the game did not end through its menu (status $status)"; }
@@ -156,6 +162,13 @@ case $mode in
       command -v xdpyinfo >/dev/null || { sleep 1; break; }
       sleep 0.1
     done
+    printf '# the file menu, Exit and YES, after about eight seconds
+240 click 5 5
+255 click 10 52
+272 move 325 359
+275 press 325 359
+279 release 325 359
+' >replay.txt
     unset SDL_VIDEODRIVER
     # SDL's X11 video opens a D-Bus connection that lives until the process
     # ends; a leak-checking build is not to count it.
@@ -165,10 +178,6 @@ case $mode in
       title_run
       exit 0
     fi
-    printf '# the file menu, then Exit, after about eight seconds
-240 click 5 5
-255 click 10 52
-' >replay.txt
     DISPLAY=$display "$bin/moriha2" --replay replay.txt 2>err.txt &
     first=$!
     wait_held || { cat err.txt; fail "the game never took its lock"; }

@@ -120,10 +120,10 @@ TEST_F(SampleGameTest, ReadStateOfTheSample)
     CReadState table;
     ASSERT_EQ(table.Build(*m_files.GetArchive(kArchiveScript)), 1);
     // In the archive's name order; ver.txt is not tracked.
-    ASSERT_EQ(table.EntryCount(), 9);
+    ASSERT_EQ(table.EntryCount(), 10);
     const std::vector<std::pair<std::string, int>> expected{
         {"calls.txt", 2},   {"calls2.txt", 3}, {"choices.txt", 16}, {"choices2.txt", 3}, {"images.txt", 41},
-        {"main.txt", 25},   {"memory.txt", 2}, {"sound.txt", 10},   {"station.txt", 6}};
+        {"letterbox.txt", 4}, {"main.txt", 25}, {"memory.txt", 2}, {"sound.txt", 10}, {"station.txt", 6}};
     for (int i = 0; i < table.EntryCount(); ++i) {
         EXPECT_EQ(table.Entry(i).name, expected[i].first);
         EXPECT_EQ(table.Entry(i).PageCount(), expected[i].second) << expected[i].first;
@@ -138,7 +138,7 @@ TEST_F(SampleGameTest, ReadStateOfTheSample)
     back.Build(*m_files.GetArchive(kArchiveScript));
     EXPECT_EQ(back.Load(m_files, "kidoku.dat"), 1);
     EXPECT_EQ(back.SaveBytes(), table.SaveBytes());
-    EXPECT_EQ(back.Entry(6).pageFlags, (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(back.Entry(back.FindScript("memory.txt")).pageFlags, (std::vector<uint8_t>{1, 0}));
     // The choice points of the choice scene.
     EXPECT_EQ(table.Entry(2).ChoiceCount(), 9);
 }
