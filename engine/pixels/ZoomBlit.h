@@ -143,10 +143,10 @@ public:
                 lo += 32;
             while (lo + 8 <= hi + 1 && Zero8(a + lo))
                 lo += 8;
-            while (hi - 32 >= lo && Zero32(a + hi - 31))
-                hi -= 32;
             while (lo <= hi && a[lo] == 0)
                 ++lo;
+            while (hi - 32 >= lo && Zero32(a + hi - 31))
+                hi -= 32;
             while (hi - 8 >= lo && Zero8(a + hi - 7))
                 hi -= 8;
             while (hi >= lo && a[hi] == 0)
