@@ -52,6 +52,12 @@ inline __m128i TableLanes(__m128i d, __m128i s, __m128i a)
     return _mm_add_epi16(_mm_sub_epi16(d, Div255Mul(d, a)), Div255Mul(s, a));
 }
 
+// TableLanes for a weight below 255 given as its high multiplier ByteScale(a).
+inline __m128i ScaledTableLanes(__m128i d, __m128i s, __m128i m)
+{
+    return _mm_add_epi16(_mm_sub_epi16(d, _mm_mulhi_epu16(d, m)), _mm_mulhi_epu16(s, m));
+}
+
 // Four alpha bytes, each repeated over the four bytes of its pixel.
 inline __m128i SpreadAlpha4(uint32_t a)
 {
@@ -488,7 +494,8 @@ void ZoomVRows(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h
     // (the blend gives the sample) or, with a constant alpha, the product
     // of 255 with it.
     const bool opaqueCopies = !lighten && (constAlpha == 0 || constAlpha >= 254);
-    const __m128i opaqueWeight = _mm_set1_epi16(static_cast<short>(constAlpha ? std::min(constAlpha + 1, 255) : 255));
+    // Otherwise that product is constAlpha + 1, below 255: one high multiplier for the colour lanes.
+    const __m128i opaqueScale = _mm_and_si128(_mm_set1_epi16(static_cast<short>(ByteScale(constAlpha + 1))), colourLanes);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         _mm_prefetch(reinterpret_cast<const char*>(dst + Bpp * i) + kCombineAhead, _MM_HINT_T0);
@@ -518,11 +525,12 @@ void ZoomVRows(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h
             const __m128i sphi = _mm_and_si128(_mm_min_epi16(_mm_srli_epi16(_mm_mullo_epi16(shi, phi), 8), max), mhi);
             rlo = _mm_add_epi16(dlo, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(max, dlo), splo), 8));
             rhi = _mm_add_epi16(dhi, _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(max, dhi), sphi), 8));
+        } else if (opaque) {
+            rlo = ScaledTableLanes(dlo, slo, opaqueScale);
+            rhi = ScaledTableLanes(dhi, shi, opaqueScale);
         } else {
             __m128i wlo = AlphaLanes(slo), whi = AlphaLanes(shi);
-            if (opaque) {
-                wlo = whi = opaqueWeight;
-            } else if (constAlpha) {
+            if (constAlpha) {
                 wlo = ProductLanes(wlo, k1);
                 whi = ProductLanes(whi, k1);
             }
@@ -608,6 +616,11 @@ AVX2 inline __m256i MmxLanes256(__m256i d, __m256i s, __m256i a)
 AVX2 inline __m256i TableLanes256(__m256i d, __m256i s, __m256i a)
 {
     return _mm256_add_epi16(_mm256_sub_epi16(d, Div255Mul256(d, a)), Div255Mul256(s, a));
+}
+
+AVX2 inline __m256i ScaledTableLanes256(__m256i d, __m256i s, __m256i m)
+{
+    return _mm256_add_epi16(_mm256_sub_epi16(d, _mm256_mulhi_epu16(d, m)), _mm256_mulhi_epu16(s, m));
 }
 
 // Eight bytes, each repeated over the four bytes of its 32-bit lane.
@@ -858,8 +871,8 @@ AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i colourLanes = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
     const bool opaqueCopies = constAlpha == 0 || constAlpha >= 254;
-    const __m256i opaqueWeight =
-        _mm256_set1_epi16(static_cast<short>(constAlpha ? std::min(constAlpha + 1, 255) : 255));
+    const __m256i opaqueScale =
+        _mm256_and_si256(_mm256_set1_epi16(static_cast<short>(ByteScale(constAlpha + 1))), colourLanes);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         _mm_prefetch(reinterpret_cast<const char*>(dst + 4 * i) + kCombineAhead, _MM_HINT_T0);
@@ -892,15 +905,20 @@ AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8
             mlo = _mm256_andnot_si256(_mm256_cmpeq_epi16(_mm256_unpacklo_epi8(t, zero), zero), colourLanes);
             mhi = _mm256_andnot_si256(_mm256_cmpeq_epi16(_mm256_unpackhi_epi8(t, zero), zero), colourLanes);
         }
-        __m256i wlo = AlphaLanes256(slo), whi = AlphaLanes256(shi);
+        const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
+        __m256i rlo, rhi;
         if (opaque) {
-            wlo = whi = opaqueWeight;
-        } else if (constAlpha) {
-            wlo = ProductLanes256(wlo, k1);
-            whi = ProductLanes256(whi, k1);
+            rlo = ScaledTableLanes256(dlo, slo, opaqueScale);
+            rhi = ScaledTableLanes256(dhi, shi, opaqueScale);
+        } else {
+            __m256i wlo = AlphaLanes256(slo), whi = AlphaLanes256(shi);
+            if (constAlpha) {
+                wlo = ProductLanes256(wlo, k1);
+                whi = ProductLanes256(whi, k1);
+            }
+            rlo = TableLanes256(dlo, slo, _mm256_and_si256(wlo, mlo));
+            rhi = TableLanes256(dhi, shi, _mm256_and_si256(whi, mhi));
         }
-        const __m256i rlo = TableLanes256(_mm256_unpacklo_epi8(dv, zero), slo, _mm256_and_si256(wlo, mlo));
-        const __m256i rhi = TableLanes256(_mm256_unpackhi_epi8(dv, zero), shi, _mm256_and_si256(whi, mhi));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), _mm256_packus_epi16(rlo, rhi));
         if (plane) {
             // unpacklo/hi hold pixels (0, 1 | 4, 5) and (2, 3 | 6, 7).

@@ -139,10 +139,14 @@ public:
         if (span.first < 0) {
             const std::uint8_t* a = m_alpha.Row(r);
             int lo = m_cols.left.front(), hi = m_cols.left.back();
+            while (lo + 32 <= hi + 1 && Zero32(a + lo))
+                lo += 32;
             while (lo + 8 <= hi + 1 && Zero8(a + lo))
                 lo += 8;
             while (lo <= hi && a[lo] == 0)
                 ++lo;
+            while (hi - 32 >= lo && Zero32(a + hi - 31))
+                hi -= 32;
             while (hi - 8 >= lo && Zero8(a + hi - 7))
                 hi -= 8;
             while (hi >= lo && a[hi] == 0)
@@ -164,6 +168,13 @@ private:
         std::uint64_t v;
         std::memcpy(&v, p, 8);
         return v == 0;
+    }
+    // Wide transparent sides are passed over a cache line's half at a time.
+    static bool Zero32(const std::uint8_t* p)
+    {
+        std::uint64_t v[4];
+        std::memcpy(v, p, 32);
+        return (v[0] | v[1] | v[2] | v[3]) == 0;
     }
 
     const AlphaRows& m_alpha;

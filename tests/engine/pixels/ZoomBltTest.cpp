@@ -225,6 +225,42 @@ TEST(ZoomBlt, EveryWidthResidueAtEveryLevelWithTransparentSides)
     }
 }
 
+// Transparent sides from none to most of a wide row, which the spans pass
+// over in steps of several sizes.
+TEST(ZoomBlt, WideTransparentSidesAtEveryLevel)
+{
+    std::mt19937 rng(36);
+    for (int code : {8888, 888}) {
+        SCOPED_TRACE("format " + std::to_string(code));
+        auto dst = MakeSurface(code, 90, 12, rng);
+        auto src = MakeSurface(code, 101, 12, rng);
+        CAlphaPlane& plane = src->GetAlphaPlane();
+        const int sides[12] = {0, 1, 31, 32, 33, 40, 63, 64, 65, 70, 96, 5};
+        for (int y = 0; y < plane.GetHeight(); ++y)
+            for (int x = 0; x < plane.GetWidth(); ++x) {
+                uint8_t& a = plane.GetLine(y)[x];
+                if (x < sides[y] || x >= plane.GetWidth() - sides[(y + 5) % 12])
+                    a = 0;
+                else if (x == sides[y] || x == plane.GetWidth() - 1 - sides[(y + 5) % 12])
+                    a = static_cast<uint8_t>(1 + rng() % 255);  // the first drawn column
+            }
+        const Pic source = Snap(*src);
+        ForEachPath([&](bool) {
+            for (int scale : {600, 768, 1024, 1536})
+                for (int x : {0, -3}) {
+                    SCOPED_TRACE("scale " + std::to_string(scale) + " at " + std::to_string(x));
+                    const int dw = 101 * scale / 1024, dh = 12 * scale / 1024;
+                    FillRandom(*dst, rng);
+                    Pic want = Snap(*dst);
+                    dst->ZoomAlphaBltAccum(x, 0, src.get(), scale);
+                    RefZoom(want, source, ZoomCase{x, 0, 0, 0, 101, 12, dw, dh, 0, false, true});
+                    const Pic got = Snap(*dst);
+                    ASSERT_TRUE(got == want) << FirstDifference(got, want);
+                }
+        });
+    }
+}
+
 TEST(ZoomBlt, Answers)
 {
     std::mt19937 rng(33);
