@@ -19,24 +19,24 @@ int SceneReplay::IsUnlocked(int page, int row, CVariableTable& vars) const
 SceneReplayRequest SceneReplay::OnClick(int record, CVariableTable& vars)
 {
     SceneReplayRequest r;
-    if (record == ThumbnailPages::kBackRecord) {
+    const ThumbnailPages::Click click = m_pages.ClickOn(record);
+    switch (click.kind) {
+    case ThumbnailPages::Click::kLeave:
         r.kind = SceneReplayRequest::kLeave;
         return r;
-    }
-    if (record == ThumbnailPages::kQuitRecord) {
+    case ThumbnailPages::Click::kQuit:
         r.kind = SceneReplayRequest::kQuit;
         return r;
-    }
-    if (const int tab = m_pages.TabOf(record); tab >= 0) {
-        if (m_pages.SelectPage(tab)) {
-            r.kind = SceneReplayRequest::kLoadPage;
-            r.page = tab;
-        }
+    case ThumbnailPages::Click::kLoadPage:
+        r.kind = SceneReplayRequest::kLoadPage;
+        r.page = click.page;
         return r;
-    }
-    const int row = m_pages.RowOf(record);
-    if (row < 0)
+    case ThumbnailPages::Click::kNothing:
         return r;
+    case ThumbnailPages::Click::kRow:
+        break;
+    }
+    const int row = click.row;
     const ExtraListEntry& e = m_pages.EntryAt(row);
     // An empty slot is not drawn, and an entry without a script has
     // nothing to replay (the interpreter would start the game over).

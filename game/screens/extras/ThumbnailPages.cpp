@@ -7,6 +7,25 @@ ThumbnailPages::ThumbnailPages(ExtraList::Format format, int layoutCapacity, con
 {
 }
 
+ThumbnailPages::Click ThumbnailPages::ClickOn(int record)
+{
+    Click c;
+    if (record == kBackRecord) {
+        c.kind = Click::kLeave;
+    } else if (record == kQuitRecord) {
+        c.kind = Click::kQuit;
+    } else if (const int tab = TabOf(record); tab >= 0) {
+        if (SelectPage(tab)) {
+            c.kind = Click::kLoadPage;
+            c.page = tab;
+        }
+    } else if (const int row = RowOf(record); row >= 0) {
+        c.kind = Click::kRow;
+        c.row = row;
+    }
+    return c;
+}
+
 bool ThumbnailPages::SelectPage(int p)
 {
     if (p < 0 || p >= GetPageCount() || p == m_page)

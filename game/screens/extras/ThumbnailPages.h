@@ -41,6 +41,15 @@ public:
     int RowOf(int record) const;
     const ExtraListEntry& EntryAt(int row) const { return m_list.Entry(m_page, row); }
 
+    // What a click on a record asks for before its entry is looked at: to
+    // leave, to quit, a page (when its tab selects another one), or a row.
+    struct Click {
+        enum Kind { kNothing, kLeave, kQuit, kLoadPage, kRow } kind = kNothing;
+        int page = -1;
+        int row = -1;
+    };
+    Click ClickOn(int record);
+
     // Buttons and tabs: the look by hover and held, the current page's tab
     // in its hover look (pressed when hovered and held).
     int LookOf(int record, int hovered, bool held) const;

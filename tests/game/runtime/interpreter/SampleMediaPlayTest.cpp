@@ -141,9 +141,13 @@ TEST(SampleMediaPlay, SoundMoviesAndWeatherScene)
         ASSERT_EQ(game.GetMovieWait(), 1);
         EXPECT_EQ(play.IsMovieListed(), 1);
         EXPECT_NE(play.GetMovie().GetPath().find("op.mpg"), std::string::npos);
-        r.Frames(10);
-        tools::Picture movie = r.BackPicture();
-        EXPECT_GT(Lit(movie, 0, 0, 320, 240), 320 * 240 / 2);
+        // Its first picture comes as soon as the decoder has it, which on a
+        // loaded machine can take more than a few frames.
+        tools::Picture movie;
+        EXPECT_TRUE(UntilRealTime(r, [&] {
+            movie = r.BackPicture();
+            return Lit(movie, 0, 0, 320, 240) > 320 * 240 / 2;
+        }));
         // No window is drawn over a movie.
         EXPECT_EQ(Lit(movie, 20, 420, 760, 160), 0);
         // The player may skip it: the next one starts.
