@@ -42,15 +42,15 @@ constexpr int kGameFps = 60;
 const std::vector<std::uint8_t>& Movie()
 {
     static const std::vector<std::uint8_t> bytes = [] {
-        tools::MovieSpec spec;
-        spec.width = 800;
-        spec.height = 600;
-        spec.fps = kFps;
-        spec.frames = kFps * kSeconds;
-        spec.pattern = tools::MoviePattern::Texture;
-        spec.videoKbps = 4000;
+        tools::MovieRecipe recipe;
+        recipe.width = 800;
+        recipe.height = 600;
+        recipe.fps = kFps;
+        recipe.frames = kFps * kSeconds;
+        recipe.pattern = tools::MoviePattern::Texture;
+        recipe.videoKbps = 4000;
         std::string why;
-        auto movie = tools::MakeMpegMovie(spec, &why);
+        auto movie = tools::MakeMpegMovie(recipe, &why);
         if (movie.empty())
             std::fprintf(stderr, "movie bench: %s\n", why.c_str());
         return movie;

@@ -43,18 +43,18 @@ std::uint8_t ToV(const MovieColour& c)
     return static_cast<std::uint8_t>(128 + ((112 * c.r - 94 * c.g - 18 * c.b + 128) >> 8));
 }
 
-void DrawFrame(const MovieSpec& spec, int index, AVFrame* frame)
+void DrawFrame(const MovieRecipe& recipe, int index, AVFrame* frame)
 {
-    for (int y = 0; y < spec.height; ++y) {
+    for (int y = 0; y < recipe.height; ++y) {
         std::uint8_t* row = frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0];
-        for (int x = 0; x < spec.width; ++x)
-            row[x] = ToY(MoviePixel(spec, index, x, y));
+        for (int x = 0; x < recipe.width; ++x)
+            row[x] = ToY(MoviePixel(recipe, index, x, y));
     }
-    for (int y = 0; y < spec.height / 2; ++y) {
+    for (int y = 0; y < recipe.height / 2; ++y) {
         std::uint8_t* u = frame->data[1] + static_cast<std::ptrdiff_t>(y) * frame->linesize[1];
         std::uint8_t* v = frame->data[2] + static_cast<std::ptrdiff_t>(y) * frame->linesize[2];
-        for (int x = 0; x < spec.width / 2; ++x) {
-            const MovieColour c = MoviePixel(spec, index, 2 * x, 2 * y);
+        for (int x = 0; x < recipe.width / 2; ++x) {
+            const MovieColour c = MoviePixel(recipe, index, 2 * x, 2 * y);
             u[x] = ToU(c);
             v[x] = ToV(c);
         }
@@ -109,29 +109,29 @@ struct Output {
 
 }  // namespace
 
-MovieColour MoviePixel(const MovieSpec& spec, int frame, int x, int y)
+MovieColour MoviePixel(const MovieRecipe& recipe, int frame, int x, int y)
 {
-    if (spec.pattern == MoviePattern::Texture)
+    if (recipe.pattern == MoviePattern::Texture)
         return TexturePixel(frame, x, y);
-    if (y >= spec.height - kStripRows) {
+    if (y >= recipe.height - kStripRows) {
         const std::uint8_t grey = FrameGrey(frame);
         return MovieColour{grey, grey, grey};
     }
-    const bool right = x >= spec.width / 2;
-    const bool bottom = y >= (spec.height - kStripRows) / 2;
+    const bool right = x >= recipe.width / 2;
+    const bool bottom = y >= (recipe.height - kStripRows) / 2;
     return kBlockColours[(bottom ? 2 : 0) + (right ? 1 : 0)];
 }
 
-std::vector<std::uint8_t> MakeMpegMovie(const MovieSpec& spec, std::string* why)
+std::vector<std::uint8_t> MakeMpegMovie(const MovieRecipe& recipe, std::string* why)
 {
     auto fail = [why](const char* text) {
         if (why)
             *why = text;
         return std::vector<std::uint8_t>{};
     };
-    const bool mpegRate = spec.fps == 24 || spec.fps == 25 || spec.fps == 30 || spec.fps == 50 || spec.fps == 60;
-    if (spec.width < 32 || spec.height < 32 || spec.width % 2 || spec.height % 2 || spec.width > 4095 ||
-        spec.height > 4095 || !mpegRate || spec.frames <= 0)
+    const bool mpegRate = recipe.fps == 24 || recipe.fps == 25 || recipe.fps == 30 || recipe.fps == 50 || recipe.fps == 60;
+    if (recipe.width < 32 || recipe.height < 32 || recipe.width % 2 || recipe.height % 2 || recipe.width > 4095 ||
+        recipe.height > 4095 || !mpegRate || recipe.frames <= 0)
         return fail("bad movie size, rate or length");
     Output out;
     if (avformat_alloc_output_context2(&out.format, nullptr, "mpeg", nullptr) < 0 || !out.format)
@@ -142,18 +142,18 @@ std::vector<std::uint8_t> MakeMpegMovie(const MovieSpec& spec, std::string* why)
     const AVCodec* videoCodec = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
     if (!videoCodec || !(out.video = avcodec_alloc_context3(videoCodec)))
         return fail("no MPEG-1 video encoder");
-    out.video->width = spec.width;
-    out.video->height = spec.height;
+    out.video->width = recipe.width;
+    out.video->height = recipe.height;
     out.video->pix_fmt = AV_PIX_FMT_YUV420P;
-    out.video->time_base = AVRational{1, spec.fps};
-    out.video->framerate = AVRational{spec.fps, 1};
+    out.video->time_base = AVRational{1, recipe.fps};
+    out.video->framerate = AVRational{recipe.fps, 1};
     out.video->gop_size = 12;
     out.video->max_b_frames = 0;
-    out.video->bit_rate = static_cast<std::int64_t>(spec.videoKbps) * 1000;
+    out.video->bit_rate = static_cast<std::int64_t>(recipe.videoKbps) * 1000;
     // The decoder buffer the muxer announces: MPEG-1's largest.
     out.video->rc_buffer_size = 224 * 1024 * 8;
     out.video->rc_max_rate = out.video->bit_rate * 2;
-    if (spec.pattern == MoviePattern::Blocks) {
+    if (recipe.pattern == MoviePattern::Blocks) {
         // A fine fixed quantiser keeps the flat colours exact.
         out.video->flags |= AV_CODEC_FLAG_QSCALE;
         out.video->global_quality = FF_QP2LAMBDA * 2;
@@ -173,7 +173,7 @@ std::vector<std::uint8_t> MakeMpegMovie(const MovieSpec& spec, std::string* why)
             std::memcpy(copy, side.data, side.size);
     }
 
-    if (spec.audio) {
+    if (recipe.audio) {
         const AVCodec* audioCodec = avcodec_find_encoder(AV_CODEC_ID_MP2);
         if (!audioCodec || !(out.audio = avcodec_alloc_context3(audioCodec)))
             return fail("no MP2 encoder");
@@ -197,8 +197,8 @@ std::vector<std::uint8_t> MakeMpegMovie(const MovieSpec& spec, std::string* why)
     if (!out.packet || !out.picture)
         return fail("out of memory");
     out.picture->format = AV_PIX_FMT_YUV420P;
-    out.picture->width = spec.width;
-    out.picture->height = spec.height;
+    out.picture->width = recipe.width;
+    out.picture->height = recipe.height;
     if (av_frame_get_buffer(out.picture, 0) < 0)
         return fail("out of memory");
     const int samplesPerFrame = out.audio ? out.audio->frame_size : 0;
@@ -215,20 +215,20 @@ std::vector<std::uint8_t> MakeMpegMovie(const MovieSpec& spec, std::string* why)
     }
 
     // As long as the pictures last; the sound in step with them.
-    const std::int64_t totalSamples = static_cast<std::int64_t>(spec.frames) * kAudioRate / spec.fps;
+    const std::int64_t totalSamples = static_cast<std::int64_t>(recipe.frames) * kAudioRate / recipe.fps;
     int frame = 0;
     std::int64_t sample = 0;
-    while (frame < spec.frames || (out.audio && sample < totalSamples)) {
+    while (frame < recipe.frames || (out.audio && sample < totalSamples)) {
         const bool soundFirst = out.audio && sample < totalSamples &&
-                                (frame >= spec.frames ||
-                                 sample * spec.fps < static_cast<std::int64_t>(frame) * kAudioRate);
+                                (frame >= recipe.frames ||
+                                 sample * recipe.fps < static_cast<std::int64_t>(frame) * kAudioRate);
         if (soundFirst) {
             if (av_frame_make_writable(out.sound) < 0)
                 return fail("out of memory");
             auto* pcm = reinterpret_cast<std::int16_t*>(out.sound->data[0]);
             for (int i = 0; i < samplesPerFrame; ++i) {
                 const double t = static_cast<double>(sample + i) / kAudioRate;
-                const auto v = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * spec.toneHz * t));
+                const auto v = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * recipe.toneHz * t));
                 pcm[2 * i] = pcm[2 * i + 1] = v;
             }
             out.sound->pts = sample;
@@ -238,9 +238,9 @@ std::vector<std::uint8_t> MakeMpegMovie(const MovieSpec& spec, std::string* why)
         } else {
             if (av_frame_make_writable(out.picture) < 0)
                 return fail("out of memory");
-            DrawFrame(spec, frame, out.picture);
+            DrawFrame(recipe, frame, out.picture);
             out.picture->pts = frame;
-            if (spec.pattern == MoviePattern::Blocks)
+            if (recipe.pattern == MoviePattern::Blocks)
                 out.picture->quality = FF_QP2LAMBDA * 2;
             ++frame;
             if (!out.Encode(out.video, out.videoStream, out.picture))

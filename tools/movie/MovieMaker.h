@@ -29,7 +29,7 @@ constexpr std::uint8_t FrameGrey(int frame) { return static_cast<std::uint8_t>(3
 
 enum class MoviePattern { Blocks, Texture };
 
-struct MovieSpec {
+struct MovieRecipe {
     int width = 160;
     int height = 120;
     int fps = 25;
@@ -41,9 +41,9 @@ struct MovieSpec {
 };
 
 // The whole file, or empty with the reason in why.
-std::vector<std::uint8_t> MakeMpegMovie(const MovieSpec& spec, std::string* why);
+std::vector<std::uint8_t> MakeMpegMovie(const MovieRecipe& recipe, std::string* why);
 
 // The colour at (x, y) of frame `frame` as MakeMpegMovie draws it.
-MovieColour MoviePixel(const MovieSpec& spec, int frame, int x, int y);
+MovieColour MoviePixel(const MovieRecipe& recipe, int frame, int x, int y);
 
 }  // namespace tools

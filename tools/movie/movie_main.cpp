@@ -37,30 +37,30 @@ bool ReadAll(const char* path, std::vector<std::uint8_t>& out)
 
 int Make(int argc, char** argv)
 {
-    tools::MovieSpec spec;
+    tools::MovieRecipe recipe;
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "--size" && hasValue) {
-            if (std::sscanf(argv[++i], "%dx%d", &spec.width, &spec.height) != 2)
+            if (std::sscanf(argv[++i], "%dx%d", &recipe.width, &recipe.height) != 2)
                 return Usage();
         } else if (a == "--fps" && hasValue)
-            spec.fps = std::atoi(argv[++i]);
+            recipe.fps = std::atoi(argv[++i]);
         else if (a == "--frames" && hasValue)
-            spec.frames = std::atoi(argv[++i]);
+            recipe.frames = std::atoi(argv[++i]);
         else if (a == "--kbps" && hasValue)
-            spec.videoKbps = std::atoi(argv[++i]);
+            recipe.videoKbps = std::atoi(argv[++i]);
         else if (a == "--tone" && hasValue)
-            spec.toneHz = std::atof(argv[++i]);
+            recipe.toneHz = std::atof(argv[++i]);
         else if (a == "--texture")
-            spec.pattern = tools::MoviePattern::Texture;
+            recipe.pattern = tools::MoviePattern::Texture;
         else if (a == "--no-audio")
-            spec.audio = false;
+            recipe.audio = false;
         else
             return Usage();
     }
     std::string why;
-    const auto movie = tools::MakeMpegMovie(spec, &why);
+    const auto movie = tools::MakeMpegMovie(recipe, &why);
     if (movie.empty()) {
         std::fprintf(stderr, "moriha2-movie: %s\n", why.c_str());
         return 1;

@@ -50,10 +50,10 @@ void FlowChartBoard::SetPage(int page, CVariableTable& vars)
 {
     m_chips.fill(FlowChip{});
     m_page = page >= 0 && page < FlowChartPages::kPageCount ? page : FlowChartPages::kSelectionPage;
-    const FlowPageSpec& spec = FlowChartPages::Page(m_page);
-    m_chipCount = static_cast<int>(std::min<std::size_t>(spec.chips.size(), kMaxChips));
+    const FlowPageEntry& recipe = FlowChartPages::Page(m_page);
+    m_chipCount = static_cast<int>(std::min<std::size_t>(recipe.chips.size(), kMaxChips));
     for (int i = 0; i < m_chipCount; ++i) {
-        const FlowChipSpec& s = spec.chips[static_cast<std::size_t>(i)];
+        const FlowChipEntry& s = recipe.chips[static_cast<std::size_t>(i)];
         FlowChip& c = m_chips[static_cast<std::size_t>(i)];
         c.x = s.x;
         c.y = s.y;

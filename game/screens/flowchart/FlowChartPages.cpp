@@ -11,7 +11,7 @@ constexpr std::int32_t kFlagChip = FlowChip::kFlagChip;
 
 // x, y, w, h, normal source, lit source, kind, flag.
 // Page 0: route selection.
-constexpr FlowChipSpec kPage0[] = {
+constexpr FlowChipEntry kPage0[] = {
     {156, 90, 400, 80, 400, 0, 0, 0, kButton, "g_flow_prologue"},
     {156, 180, 400, 80, 400, 80, 0, 80, kButton, "g_flow_westtown"},
     {156, 275, 400, 80, 400, 160, 0, 160, kButton, "g_flow_kurodo"},
@@ -20,7 +20,7 @@ constexpr FlowChipSpec kPage0[] = {
     {687, 554, 96, 32, 96, 400, 0, 400, kButton, ""},
 };
 // Page 1: prologue.
-constexpr FlowChipSpec kPage1[] = {
+constexpr FlowChipEntry kPage1[] = {
     {292, 90, 48, 48, 0, 48, 0, 0, kFlagChip, "g_Prologue-01"},
     {292, 157, 48, 48, 48, 48, 48, 0, kFlagChip, "g_Prologue-02"},
     {292, 223, 48, 48, 96, 48, 96, 0, kFlagChip, "g_Prologue-03"},
@@ -45,7 +45,7 @@ constexpr FlowChipSpec kPage1[] = {
     {700, 550, 96, 32, 96, 768, 0, 768, kButton, ""},
 };
 // Page 2: west town.
-constexpr FlowChipSpec kPage2[] = {
+constexpr FlowChipEntry kPage2[] = {
     {292, 90, 48, 48, 0, 48, 0, 0, kFlagChip, "g_West-01"},
     {292, 157, 48, 48, 48, 48, 48, 0, kFlagChip, "g_West-02"},
     {292, 223, 48, 48, 96, 48, 96, 0, kFlagChip, "g_West-03"},
@@ -67,7 +67,7 @@ constexpr FlowChipSpec kPage2[] = {
     {700, 550, 96, 32, 96, 1248, 0, 1248, kButton, ""},
 };
 // Page 3: west town, second part.
-constexpr FlowChipSpec kPage3[] = {
+constexpr FlowChipEntry kPage3[] = {
     {292, 90, 48, 48, 0, 48, 0, 0, kFlagChip, "g_West2-01"},
     {292, 157, 48, 48, 48, 48, 48, 0, kFlagChip, "g_West2-02"},
     {292, 223, 48, 48, 96, 48, 96, 0, kFlagChip, "g_West2-03"},
@@ -88,7 +88,7 @@ constexpr FlowChipSpec kPage3[] = {
     {700, 550, 96, 32, 96, 1344, 0, 1344, kButton, ""},
 };
 // Page 4: kurodo.
-constexpr FlowChipSpec kPage4[] = {
+constexpr FlowChipEntry kPage4[] = {
     {292, 90, 48, 48, 0, 48, 0, 0, kFlagChip, "g_kur-01"},
     {292, 157, 48, 48, 48, 48, 48, 0, kFlagChip, "g_kur-02"},
     {292, 223, 48, 48, 96, 48, 96, 0, kFlagChip, "g_kur-03"},
@@ -105,7 +105,7 @@ constexpr FlowChipSpec kPage4[] = {
     {700, 550, 96, 32, 96, 768, 0, 768, kButton, ""},
 };
 // Page 5: miyase.
-constexpr FlowChipSpec kPage5[] = {
+constexpr FlowChipEntry kPage5[] = {
     {292, 90, 48, 48, 0, 48, 0, 0, kFlagChip, "g_miya-01"},
     {292, 157, 48, 48, 48, 48, 48, 0, kFlagChip, "g_miya-02"},
     {292, 223, 48, 48, 96, 48, 96, 0, kFlagChip, "g_miya-03"},
@@ -119,7 +119,7 @@ constexpr FlowChipSpec kPage5[] = {
     {700, 550, 96, 32, 96, 672, 0, 672, kButton, ""},
 };
 // Page 6: east town.
-constexpr FlowChipSpec kPage6[] = {
+constexpr FlowChipEntry kPage6[] = {
     {292, 90, 48, 48, 0, 48, 0, 0, kFlagChip, "g_Alive-01"},
     {292, 157, 48, 48, 48, 48, 48, 0, kFlagChip, "g_Alive-02"},
     {292, 223, 48, 48, 96, 48, 96, 0, kFlagChip, "g_Alive-03"},
@@ -140,7 +140,7 @@ constexpr FlowChipSpec kPage6[] = {
     {700, 550, 96, 32, 96, 1152, 0, 1152, kButton, ""},
 };
 
-constexpr FlowPageSpec kPages[FlowChartPages::kPageCount] = {
+constexpr FlowPageEntry kPages[FlowChartPages::kPageCount] = {
     {"flowChart選択画面BG.bmp", "flowChart選択画面ボタン.bmp", kPage0},
     {"Prologue_BG.bmp", "Prologueチップ.bmp", kPage1},
     {"Ｗｅｓｔtown_BG.bmp", "Westtownチップ.bmp", kPage2},
@@ -154,7 +154,7 @@ static_assert(std::size(kPage1) == FlowChartPages::kMaxChips);
 
 } // namespace
 
-const FlowPageSpec& FlowChartPages::Page(int page)
+const FlowPageEntry& FlowChartPages::Page(int page)
 {
     return kPages[page >= 0 && page < kPageCount ? page : kSelectionPage];
 }

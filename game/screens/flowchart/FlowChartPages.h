@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-struct FlowChipSpec {
+struct FlowChipEntry {
     std::int32_t x, y, w, h;
     std::int32_t normalX, normalY;
     std::int32_t litX, litY;
@@ -13,10 +13,10 @@ struct FlowChipSpec {
     const char* flag;  // "" for none
 };
 
-struct FlowPageSpec {
+struct FlowPageEntry {
     const char* background;
     const char* chipPicture;
-    std::span<const FlowChipSpec> chips;
+    std::span<const FlowChipEntry> chips;
 };
 
 class FlowChartPages {
@@ -26,7 +26,7 @@ public:
     static constexpr int kSelectionPage = 0;
 
     // The page's table; an unknown page gives page 0's.
-    static const FlowPageSpec& Page(int page);
+    static const FlowPageEntry& Page(int page);
     // The chart that play opens for a value of flow_flg, or -1 when the
     // value names no route.
     static int PageForFlowFlg(int flowFlg);

@@ -36,12 +36,12 @@ std::uint8_t ExpectedAt(const std::vector<std::uint8_t>& file, std::uint64_t cov
 const std::vector<std::uint8_t>& RealDisguised()
 {
     static const std::vector<std::uint8_t> bytes = [] {
-        tools::MovieSpec spec;
-        spec.width = 64;
-        spec.height = 48;
-        spec.frames = 6;
+        tools::MovieRecipe recipe;
+        recipe.width = 64;
+        recipe.height = 48;
+        recipe.frames = 6;
         tools::Picture picture(4, 2);
-        return tools::DisguiseMovie(tools::MakeMpegMovie(spec, nullptr),
+        return tools::DisguiseMovie(tools::MakeMpegMovie(recipe, nullptr),
                                     tools::EncodeBmp(picture, tools::BmpKind::Rgb24), nullptr);
     }();
     return bytes;

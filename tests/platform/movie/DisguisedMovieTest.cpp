@@ -47,7 +47,7 @@ std::vector<std::uint8_t> ReadAll(const platform::ByteSource& source, std::size_
 
 TEST(DisguisedMovieTest, RestoresTheMovieByteForByteWhateverTheReads)
 {
-    const auto& movie = movietest::Movie(movietest::SmallSpec());
+    const auto& movie = movietest::Movie(movietest::SmallRecipe());
     ASSERT_FALSE(movie.empty());
     for (const auto& cover : {Cover(), Cover(64, 48)}) {
         std::string why;
@@ -75,7 +75,7 @@ TEST(DisguisedMovieTest, RestoresTheMovieByteForByteWhateverTheReads)
 
 TEST(DisguisedMovieTest, RefusesWhatIsNoDisguisedMovie)
 {
-    const auto& movie = movietest::Movie(movietest::SmallSpec());
+    const auto& movie = movietest::Movie(movietest::SmallRecipe());
     const auto cover = Cover();
     const auto disguised = tools::DisguiseMovie(movie, cover, nullptr);
     auto withSize = [&](std::uint32_t size) {
@@ -111,7 +111,7 @@ TEST(DisguisedMovieTest, RefusesWhatIsNoDisguisedMovie)
 
 TEST(DisguisedMovieTest, DisguiserRefusesBadInput)
 {
-    const auto& movie = movietest::Movie(movietest::SmallSpec());
+    const auto& movie = movietest::Movie(movietest::SmallRecipe());
     auto badSize = Cover();
     badSize[2] ^= 1;
     std::string why;

@@ -13,21 +13,21 @@ namespace movietest {
 
 // 160 x 120 at 25 frames a second, one second, blocks, with MP2 sound
 // unless told otherwise.
-inline tools::MovieSpec SmallSpec(bool audio = true, int frames = 25)
+inline tools::MovieRecipe SmallRecipe(bool audio = true, int frames = 25)
 {
-    tools::MovieSpec spec;
-    spec.audio = audio;
-    spec.frames = frames;
-    return spec;
+    tools::MovieRecipe recipe;
+    recipe.audio = audio;
+    recipe.frames = frames;
+    return recipe;
 }
 
-inline const std::vector<std::uint8_t>& Movie(const tools::MovieSpec& spec)
+inline const std::vector<std::uint8_t>& Movie(const tools::MovieRecipe& recipe)
 {
     static std::map<std::tuple<int, int, int, int, bool>, std::vector<std::uint8_t>> cache;
-    auto& bytes = cache[{spec.width, spec.height, spec.fps, spec.frames, spec.audio}];
+    auto& bytes = cache[{recipe.width, recipe.height, recipe.fps, recipe.frames, recipe.audio}];
     if (bytes.empty()) {
         std::string why;
-        bytes = tools::MakeMpegMovie(spec, &why);
+        bytes = tools::MakeMpegMovie(recipe, &why);
     }
     return bytes;
 }

@@ -94,10 +94,10 @@ protected:
 
 TEST_F(MoviePlayerTest, FirstFrameColoursInEveryFormat)
 {
-    const auto spec = movietest::SmallSpec();
+    const auto recipe = movietest::SmallRecipe();
     for (int format : {platform::kPixelFormat8888, platform::kPixelFormat888, platform::kPixelFormat565,
                        platform::kPixelFormat555, platform::kPixelFormatDib}) {
-        OpenMovie(movietest::Movie(spec));
+        OpenMovie(movietest::Movie(recipe));
         EXPECT_EQ(player.GetWidth(), 160);
         EXPECT_EQ(player.GetHeight(), 120);
         EXPECT_TRUE(player.HasAudio() == false);  // no device: the sound is not decoded
@@ -120,7 +120,7 @@ TEST_F(MoviePlayerTest, FirstFrameColoursInEveryFormat)
 
 TEST_F(MoviePlayerTest, SmallerViewGetsTheTopLeftOfTheFrame)
 {
-    OpenMovie(movietest::Movie(movietest::SmallSpec(false)));
+    OpenMovie(movietest::Movie(movietest::SmallRecipe(false)));
     Picture p(100, 50, platform::kPixelFormat8888);
     ASSERT_EQ(player.Advance(p.view), MoviePlayer::kNewFrame);
     ExpectColour(p, 40, 26, tools::kBlockColours[0], "top left");
@@ -129,7 +129,7 @@ TEST_F(MoviePlayerTest, SmallerViewGetsTheTopLeftOfTheFrame)
 
 TEST_F(MoviePlayerTest, ShowsTheNewestDueFrameAndDropsTheLateOnes)
 {
-    OpenMovie(movietest::Movie(movietest::SmallSpec(false)));
+    OpenMovie(movietest::Movie(movietest::SmallRecipe(false)));
     Picture p(160, 120, platform::kPixelFormat8888);
     // Frames every 40 ms.
     struct Step {
@@ -162,7 +162,7 @@ TEST_F(MoviePlayerTest, ShowsTheNewestDueFrameAndDropsTheLateOnes)
 TEST_F(MoviePlayerTest, WithoutSoundTheEngineClockPaces)
 {
     std::string why;
-    ASSERT_TRUE(player.Open(Source(movietest::Movie(movietest::SmallSpec(true))), nullptr, &why)) << why;
+    ASSERT_TRUE(player.Open(Source(movietest::Movie(movietest::SmallRecipe(true))), nullptr, &why)) << why;
     EXPECT_FALSE(player.HasVoice());
     Picture p(160, 120, platform::kPixelFormat8888);
     wall.Advance(5000);  // whatever the engine clock said before the start
@@ -183,7 +183,7 @@ TEST_F(MoviePlayerTest, WithoutSoundTheEngineClockPaces)
 
 TEST_F(MoviePlayerTest, DurationAndSeekToTheEnd)
 {
-    OpenMovie(movietest::Movie(movietest::SmallSpec()));
+    OpenMovie(movietest::Movie(movietest::SmallRecipe()));
     EXPECT_NEAR(static_cast<double>(player.GetDuration()), 1e7, 1e6);
     Picture p(160, 120, platform::kPixelFormat8888);
     EXPECT_EQ(player.Advance(p.view), MoviePlayer::kNewFrame);
@@ -198,7 +198,7 @@ TEST_F(MoviePlayerTest, DurationIsNeverBelowWhatWasDecoded)
     for (bool audio : {false, true}) {
         platform::FakeSoundDevice device;
         std::string why;
-        ASSERT_TRUE(player.Open(Source(movietest::Movie(movietest::SmallSpec(audio))), &device, &why)) << why;
+        ASSERT_TRUE(player.Open(Source(movietest::Movie(movietest::SmallRecipe(audio))), &device, &why)) << why;
         player.SetClock(&clock);
         clock.Set(0);
         Picture p(160, 120, platform::kPixelFormat8888);
@@ -220,7 +220,7 @@ TEST_F(MoviePlayerTest, SoundGoesToTheVoiceAndPacesThePictures)
 {
     platform::FakeSoundDevice device;
     std::string why;
-    ASSERT_TRUE(player.Open(Source(movietest::Movie(movietest::SmallSpec())), &device, &why)) << why;
+    ASSERT_TRUE(player.Open(Source(movietest::Movie(movietest::SmallRecipe())), &device, &why)) << why;
     ASSERT_TRUE(player.HasVoice());
     player.SetVolume(0);
     Picture p(160, 120, platform::kPixelFormat8888);
@@ -263,7 +263,7 @@ TEST_F(MoviePlayerTest, SeekToTheStartPlaysAgainWithItsSound)
 {
     platform::FakeSoundDevice device;
     std::string why;
-    ASSERT_TRUE(player.Open(Source(movietest::Movie(movietest::SmallSpec())), &device, &why)) << why;
+    ASSERT_TRUE(player.Open(Source(movietest::Movie(movietest::SmallRecipe())), &device, &why)) << why;
     player.SetClock(&clock);
     Picture p(160, 120, platform::kPixelFormat8888);
     clock.Set(0);
@@ -306,7 +306,7 @@ TEST_F(MoviePlayerTest, RefusesWhatIsNoMpegMovie)
 TEST_F(MoviePlayerTest, DamagedAndTruncatedMoviesEnd)
 {
     platform::FakeSoundDevice device;
-    const auto& movie = movietest::Movie(movietest::SmallSpec());
+    const auto& movie = movietest::Movie(movietest::SmallRecipe());
     std::mt19937 rng(11);
     std::vector<std::vector<std::uint8_t>> inputs;
     for (std::size_t cut : {movie.size() / 2, movie.size() / 5, std::size_t{2100}, movie.size() - 7})

@@ -20,15 +20,15 @@ TEST(MovieMakerTest, MakesProgramStreamsThePlayerReads)
         {320, 240, 60, 5, tools::MoviePattern::Blocks, false},
     };
     for (const auto& c : cases) {
-        tools::MovieSpec spec;
-        spec.width = c.width;
-        spec.height = c.height;
-        spec.fps = c.fps;
-        spec.frames = c.frames;
-        spec.pattern = c.pattern;
-        spec.audio = c.audio;
+        tools::MovieRecipe recipe;
+        recipe.width = c.width;
+        recipe.height = c.height;
+        recipe.fps = c.fps;
+        recipe.frames = c.frames;
+        recipe.pattern = c.pattern;
+        recipe.audio = c.audio;
         std::string why;
-        const auto movie = tools::MakeMpegMovie(spec, &why);
+        const auto movie = tools::MakeMpegMovie(recipe, &why);
         ASSERT_GT(movie.size(), 4u) << why;
         EXPECT_EQ(std::memcmp(movie.data(), platform::kMpegPackStartCode, 4), 0);
         platform::MoviePlayer player;
@@ -47,11 +47,11 @@ TEST(MovieMakerTest, MakesProgramStreamsThePlayerReads)
 
 TEST(MovieMakerTest, RefusesWhatMpegOneCannotHold)
 {
-    tools::MovieSpec spec;
-    for (auto change : {+[](tools::MovieSpec& s) { s.fps = 29; }, +[](tools::MovieSpec& s) { s.width = 161; },
-                        +[](tools::MovieSpec& s) { s.height = 16; }, +[](tools::MovieSpec& s) { s.frames = 0; },
-                        +[](tools::MovieSpec& s) { s.width = 5000; }}) {
-        tools::MovieSpec bad = spec;
+    tools::MovieRecipe recipe;
+    for (auto change : {+[](tools::MovieRecipe& s) { s.fps = 29; }, +[](tools::MovieRecipe& s) { s.width = 161; },
+                        +[](tools::MovieRecipe& s) { s.height = 16; }, +[](tools::MovieRecipe& s) { s.frames = 0; },
+                        +[](tools::MovieRecipe& s) { s.width = 5000; }}) {
+        tools::MovieRecipe bad = recipe;
         change(bad);
         std::string why;
         EXPECT_TRUE(tools::MakeMpegMovie(bad, &why).empty());

@@ -121,7 +121,7 @@ const std::pair<std::string, std::string> kInitError{"ERROR.DxShow", "ムービ�
 
 TEST_F(MovieTaskTest, PlaysToTheScreenAndFinishesAtTheEndOfTheStream)
 {
-    WriteFile(dir / "movie" / "op.mpg", movietest::Movie(movietest::SmallSpec(false)));
+    WriteFile(dir / "movie" / "op.mpg", movietest::Movie(movietest::SmallRecipe(false)));
     ASSERT_TRUE(movie.Play("movie\\op.mpg", 1, nullptr));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(movie.GetFinished(), 0);
@@ -161,7 +161,7 @@ TEST_F(MovieTaskTest, PlaysToTheScreenAndFinishesAtTheEndOfTheStream)
 // drew over it in this frame; otherwise the screen is left as presented.
 TEST_F(MovieTaskTest, ScreenGetsNewPicturesAndRepairsOverdrawing)
 {
-    WriteFile(dir / "movie" / "op.mpg", movietest::Movie(movietest::SmallSpec(false)));
+    WriteFile(dir / "movie" / "op.mpg", movietest::Movie(movietest::SmallRecipe(false)));
     ASSERT_TRUE(movie.Play("movie\\op.mpg", 1, nullptr));
     const std::uint32_t frameColour = [&] {
         Frame(10);
@@ -198,7 +198,7 @@ TEST_F(MovieTaskTest, ScreenGetsNewPicturesAndRepairsOverdrawing)
 // movie: the pictures catch up over the next frames.
 TEST_F(MovieTaskTest, ClockJumpsDoNotEndTheMovie)
 {
-    WriteFile(dir / "movie" / "op.mpg", movietest::Movie(movietest::SmallSpec(false)));
+    WriteFile(dir / "movie" / "op.mpg", movietest::Movie(movietest::SmallRecipe(false)));
     ASSERT_TRUE(movie.Play("movie\\op.mpg", 1, nullptr));
     Frame(800);
     Frame(0);
@@ -212,7 +212,7 @@ TEST_F(MovieTaskTest, ClockJumpsDoNotEndTheMovie)
 
 TEST_F(MovieTaskTest, MovieIniStopsEveryMovieAndTouchesNothing)
 {
-    WriteFile(dir / "movie" / "op.mpg", movietest::Movie(movietest::SmallSpec(false)));
+    WriteFile(dir / "movie" / "op.mpg", movietest::Movie(movietest::SmallRecipe(false)));
     WriteFile(dir / "movie.ini", Bytes{'x'});
     EXPECT_FALSE(movie.Play("movie\\op.mpg", 1, nullptr));
     EXPECT_EQ(movie.GetFinished(), 1);
@@ -224,7 +224,7 @@ TEST_F(MovieTaskTest, MovieIniStopsEveryMovieAndTouchesNothing)
 TEST_F(MovieTaskTest, MissingAndUnplayableFilesShowTheirBoxes)
 {
     WriteFile(dir / "movie" / "bad.mpg", Bytes(5000, 0x47));
-    WriteFile(dir / "movie" / "ok.mpg", movietest::Movie(movietest::SmallSpec(false)));
+    WriteFile(dir / "movie" / "ok.mpg", movietest::Movie(movietest::SmallRecipe(false)));
     struct Case {
         const char* path;
         std::pair<std::string, std::string> box;
@@ -253,7 +253,7 @@ TEST_F(MovieTaskTest, MissingAndUnplayableFilesShowTheirBoxes)
 
 TEST_F(MovieTaskTest, DisguisedMoviePlaysFromMemoryAndTheFileStaysAsShipped)
 {
-    const Bytes disguised = tools::DisguiseMovie(movietest::Movie(movietest::SmallSpec(false)), Cover(), nullptr);
+    const Bytes disguised = tools::DisguiseMovie(movietest::Movie(movietest::SmallRecipe(false)), Cover(), nullptr);
     ASSERT_FALSE(disguised.empty());
     const fs::path file = dir / "movie" / "op.bmp";
     WriteFile(file, disguised);
@@ -277,7 +277,7 @@ TEST_F(MovieTaskTest, DisguisedMoviePlaysFromMemoryAndTheFileStaysAsShipped)
 
 TEST_F(MovieTaskTest, OnlyALowerCaseBmpExtensionMeansDisguised)
 {
-    const Bytes disguised = tools::DisguiseMovie(movietest::Movie(movietest::SmallSpec(false)), Cover(), nullptr);
+    const Bytes disguised = tools::DisguiseMovie(movietest::Movie(movietest::SmallRecipe(false)), Cover(), nullptr);
     WriteFile(dir / "movie" / "op.BMP", disguised);
     // Taken as a movie as it stands: the demuxer finds what it can behind
     // the cover's bytes (or gives up); nothing is restored.
@@ -295,7 +295,7 @@ TEST_F(MovieTaskTest, OnlyALowerCaseBmpExtensionMeansDisguised)
 
 TEST_F(MovieTaskTest, WrongCoversAndShortFilesAreRefused)
 {
-    const Bytes plain = movietest::Movie(movietest::SmallSpec(false));
+    const Bytes plain = movietest::Movie(movietest::SmallRecipe(false));
     Bytes wrongCover = tools::DisguiseMovie(plain, Cover(), nullptr);
     wrongCover[2] = static_cast<std::uint8_t>(wrongCover[2] + 2);  // a cover of another size
     const Bytes cover = Cover();
@@ -316,7 +316,7 @@ TEST_F(MovieTaskTest, WrongCoversAndShortFilesAreRefused)
 
 TEST_F(MovieTaskTest, SkipRules)
 {
-    WriteFile(dir / "movie" / "op.mpg", movietest::Movie(movietest::SmallSpec(false)));
+    WriteFile(dir / "movie" / "op.mpg", movietest::Movie(movietest::SmallRecipe(false)));
     ASSERT_TRUE(movie.Play("movie\\op.mpg", 1, nullptr));
     Frame();
     // Not skippable: clicks and Enter go on to others.
@@ -358,7 +358,7 @@ TEST_F(MovieTaskTest, SkipRules)
 
 TEST_F(MovieTaskTest, TargetModeKeepsTheFrameForTheCaller)
 {
-    WriteFile(dir / "movie" / "op.mpg", movietest::Movie(movietest::SmallSpec(false)));
+    WriteFile(dir / "movie" / "op.mpg", movietest::Movie(movietest::SmallRecipe(false)));
     CDirectDrawSurface target;
     ASSERT_EQ(target.Create(32, 32, CDirectDrawSurface::kCapsSystemMemory, platform::kPixelFormat8888), 0);
     movie.SetVolume(-20000);
@@ -388,12 +388,12 @@ TEST_F(MovieTaskTest, TargetModeKeepsTheFrameForTheCaller)
 
 TEST_F(MovieTaskTest, LargeFramesAreCutToTheScreen)
 {
-    tools::MovieSpec spec;
-    spec.width = 832;
-    spec.height = 624;
-    spec.frames = 2;
-    spec.audio = false;
-    WriteFile(dir / "movie" / "big.mpg", movietest::Movie(spec));
+    tools::MovieRecipe recipe;
+    recipe.width = 832;
+    recipe.height = 624;
+    recipe.frames = 2;
+    recipe.audio = false;
+    WriteFile(dir / "movie" / "big.mpg", movietest::Movie(recipe));
     ASSERT_TRUE(movie.Play("movie\\big.mpg", 1, nullptr));
     Frame();
     RECT dirty{};
@@ -405,7 +405,7 @@ TEST_F(MovieTaskTest, LargeFramesAreCutToTheScreen)
 
 TEST_F(MovieTaskTest, DamagedAndTruncatedMoviesEndWithoutHanging)
 {
-    const Bytes& good = movietest::Movie(movietest::SmallSpec(true));
+    const Bytes& good = movietest::Movie(movietest::SmallRecipe(true));
     std::vector<Bytes> inputs;
     inputs.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 3));
     inputs.emplace_back(good.begin(), good.begin() + 3000);

@@ -16,7 +16,7 @@ CVariableTable Variables(std::initializer_list<const char*> set = {}, int flowFl
     std::string csv = "type,name,value,min,max\r\nNUM,flow_flg,0,-100,100\r\n";
     std::set<std::string> seen;
     for (int p = 0; p < FlowChartPages::kPageCount; ++p)
-        for (const FlowChipSpec& c : FlowChartPages::Page(p).chips)
+        for (const FlowChipEntry& c : FlowChartPages::Page(p).chips)
             if (*c.flag && seen.insert(c.flag).second)
                 csv += std::string("NUM,") + c.flag + ",0,0,1\r\n";
     CVariableTable vars;
@@ -46,11 +46,11 @@ TEST(FlowChartPages, TablesFitTheScreenAndTheirPictures)
     const Expect expect[FlowChartPages::kPageCount] = {{6, 800, 432},  {22, 384, 800}, {19, 336, 1280}, {18, 192, 1376},
                                                         {14, 288, 800}, {11, 192, 704}, {18, 288, 1184}};
     for (int p = 0; p < FlowChartPages::kPageCount; ++p) {
-        const FlowPageSpec& page = FlowChartPages::Page(p);
+        const FlowPageEntry& page = FlowChartPages::Page(p);
         ASSERT_EQ(static_cast<int>(page.chips.size()), expect[p].chips) << "page " << p;
         int maxW = 0, maxH = 0;
         for (std::size_t i = 0; i < page.chips.size(); ++i) {
-            const FlowChipSpec& c = page.chips[i];
+            const FlowChipEntry& c = page.chips[i];
             EXPECT_GE(c.x, 0);
             EXPECT_LE(c.x + c.w, 800) << "page " << p << " chip " << i;
             EXPECT_LE(c.y + c.h, 600) << "page " << p << " chip " << i;
@@ -64,7 +64,7 @@ TEST(FlowChartPages, TablesFitTheScreenAndTheirPictures)
         EXPECT_EQ(maxW, expect[p].pictureW) << "page " << p;
         EXPECT_EQ(maxH, expect[p].pictureH) << "page " << p;
         // The last chip is the back (or, on page 0, leave) button.
-        const FlowChipSpec& last = page.chips.back();
+        const FlowChipEntry& last = page.chips.back();
         EXPECT_EQ(last.kind, FlowChip::kButton);
         EXPECT_STREQ(last.flag, "");
     }
