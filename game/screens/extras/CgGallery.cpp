@@ -43,24 +43,9 @@ int CgGallery::IsUnlocked(int page, int row, CVariableTable& vars, const ICgSeen
 CgGalleryRequest CgGallery::OnClick(int record, CVariableTable& vars, const ICgSeen& seen)
 {
     CgGalleryRequest r;
-    const ThumbnailPages::Click click = m_pages.ClickOn(record);
-    switch (click.kind) {
-    case ThumbnailPages::Click::kLeave:
-        r.kind = CgGalleryRequest::kLeave;
+    const int row = m_pages.ClickOn(record, r);
+    if (row < 0)
         return r;
-    case ThumbnailPages::Click::kQuit:
-        r.kind = CgGalleryRequest::kQuit;
-        return r;
-    case ThumbnailPages::Click::kLoadPage:
-        r.kind = CgGalleryRequest::kLoadPage;
-        r.page = click.page;
-        return r;
-    case ThumbnailPages::Click::kNothing:
-        return r;
-    case ThumbnailPages::Click::kRow:
-        break;
-    }
-    const int row = click.row;
     const ExtraListEntry& e = m_pages.EntryAt(row);
     // An empty slot is not drawn, so it is not there to be clicked either.
     if (e.IsEmptySlot() || !IsUnlocked(m_pages.GetPage(), row, vars, seen))

@@ -19,24 +19,9 @@ int SceneReplay::IsUnlocked(int page, int row, CVariableTable& vars) const
 SceneReplayRequest SceneReplay::OnClick(int record, CVariableTable& vars)
 {
     SceneReplayRequest r;
-    const ThumbnailPages::Click click = m_pages.ClickOn(record);
-    switch (click.kind) {
-    case ThumbnailPages::Click::kLeave:
-        r.kind = SceneReplayRequest::kLeave;
+    const int row = m_pages.ClickOn(record, r);
+    if (row < 0)
         return r;
-    case ThumbnailPages::Click::kQuit:
-        r.kind = SceneReplayRequest::kQuit;
-        return r;
-    case ThumbnailPages::Click::kLoadPage:
-        r.kind = SceneReplayRequest::kLoadPage;
-        r.page = click.page;
-        return r;
-    case ThumbnailPages::Click::kNothing:
-        return r;
-    case ThumbnailPages::Click::kRow:
-        break;
-    }
-    const int row = click.row;
     const ExtraListEntry& e = m_pages.EntryAt(row);
     // An empty slot is not drawn, and an entry without a script has
     // nothing to replay (the interpreter would start the game over).

@@ -49,6 +49,31 @@ public:
         int row = -1;
     };
     Click ClickOn(int record);
+    // A screen's request for a leave, quit or page click (its kinds named
+    // kLeave, kQuit and kLoadPage); the row, or -1 when the click asked for
+    // no entry.
+    template <class Request>
+    int ClickOn(int record, Request& request)
+    {
+        const Click c = ClickOn(record);
+        switch (c.kind) {
+        case Click::kLeave:
+            request.kind = Request::kLeave;
+            break;
+        case Click::kQuit:
+            request.kind = Request::kQuit;
+            break;
+        case Click::kLoadPage:
+            request.kind = Request::kLoadPage;
+            request.page = c.page;
+            break;
+        case Click::kRow:
+            return c.row;
+        case Click::kNothing:
+            break;
+        }
+        return -1;
+    }
 
     // Buttons and tabs: the look by hover and held, the current page's tab
     // in its hover look (pressed when hovered and held).
