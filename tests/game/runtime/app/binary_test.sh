@@ -56,10 +56,41 @@ bar_height=19
 colour_at() {
   convert "$1" -crop "1x1+$2+$(($3 + bar_height))" -depth 8 -format '#%[hex:p{0,0}]' info: | cut -c1-7
 }
+# The game's visible window. SDL may replace its first window while it
+# sets up, so the one taken is the one still there a moment later.
+find_window() {
+  window=
+  local again=
+  for _ in $(seq 50); do
+    sleep 0.2
+    window=$(DISPLAY=$display xdotool search --onlyvisible --pid "$first" 2>/dev/null | tail -1) || true
+    [ -n "$window" ] || continue
+    sleep 0.3
+    again=$(DISPLAY=$display xdotool search --onlyvisible --pid "$first" 2>/dev/null | tail -1) || true
+    [ "$window" = "$again" ] && DISPLAY=$display xdotool getwindowgeometry "$window" >/dev/null 2>&1 && return 0
+    window=
+  done
+  return 1
+}
+# Moves the pointer to (x, y) of the window, finding the window again if
+# it was replaced meanwhile.
+point_at() {
+  for _ in $(seq 5); do
+    DISPLAY=$display xdotool mousemove --window "$window" "$1" "$2" 2>/dev/null && return 0
+    find_window || break
+  done
+  fail "the pointer cannot reach the game window"
+}
+# A screenshot of the game window into file.
+shot_of() {
+  DISPLAY=$display import -window "$window" "$1" 2>/dev/null && return 0
+  find_window && DISPLAY=$display import -window "$window" "$1"
+}
 # A click as a hand makes it: the release comes a moment after the press
 # (the game drops button releases queued behind a press).
 click_at() {
-  DISPLAY=$display xdotool mousemove --window "$1" "$2" "$3" mousedown 1
+  point_at "$1" "$2"
+  DISPLAY=$display xdotool mousedown 1
   sleep 0.1
   DISPLAY=$display xdotool mouseup 1
 }
@@ -67,28 +98,17 @@ title_run() {
   DISPLAY=$display "$bin/moriha2" 2>err.txt &
   first=$!
   wait_held || { cat err.txt; fail "the game never took its lock"; }
-  # SDL may replace its first window while it sets up: take the one that
-  # is still there a moment later.
-  local window= again=
-  for _ in $(seq 50); do
-    sleep 0.2
-    window=$(DISPLAY=$display xdotool search --onlyvisible --pid "$first" 2>/dev/null | tail -1) || true
-    [ -n "$window" ] || continue
-    sleep 0.3
-    again=$(DISPLAY=$display xdotool search --onlyvisible --pid "$first" 2>/dev/null | tail -1) || true
-    [ "$window" = "$again" ] && DISPLAY=$display xdotool getwindowgeometry "$window" >/dev/null 2>&1 && break
-    window=
-  done
+  find_window || true
   [ -n "$window" ] || fail "no game window"
   # A click during the logo jumps to the title's background fade.
-  click_at "$window" 400 $((200 + bar_height))
-  DISPLAY=$display xdotool mousemove --window "$window" 60 $((60 + bar_height))
+  click_at 400 $((200 + bar_height))
+  point_at 60 $((60 + bar_height))
   # The new-game button in its normal look, the night sky of a first play
   # around it, once the fades are over.
   local button sky
   for _ in $(seq 30); do
     sleep 0.5
-    DISPLAY=$display import -window "$window" shot.png
+    shot_of shot.png
     button=$(colour_at shot.png 450 305)
     [ "$button" = "#2A3354" ] && break
   done
@@ -97,20 +117,28 @@ title_run() {
   [ "$button" = "#2A3354" ] || fail "no new-game button on the title (colour $button)"
   [ "$sky" != "#000000" ] && [ "$sky" != "#FFFFFF" ] || fail "no title background (colour $sky)"
   # New game: the title fades into the first page of play.
-  click_at "$window" 400 $((318 + bar_height))
-  sleep 2
-  DISPLAY=$display import -window "$window" play.png
+  click_at 400 $((318 + bar_height))
+  # The title fades into play over a second; a loaded machine takes longer.
   local after
-  after=$(colour_at play.png 450 305)
+  for _ in $(seq 20); do
+    sleep 0.5
+    shot_of play.png
+    after=$(colour_at play.png 450 305)
+    [ "$after" != "#2A3354" ] && [ "$after" != "#4A64A8" ] && break
+  done
   [ "$after" != "#2A3354" ] && [ "$after" != "#4A64A8" ] || fail "the title still shows after new game"
-  click_at "$window" 5 5
+  click_at 5 5
   sleep 0.5
-  click_at "$window" 10 52
-  # The quit question fades in; YES ends the game.
-  sleep 1
-  DISPLAY=$display xdotool mousemove --window "$window" 325 $((340 + bar_height))
-  sleep 0.3
-  click_at "$window" 325 $((340 + bar_height))
+  click_at 10 52
+  # The quit question fades in; YES ends the game. A click that comes
+  # while the question still fades in is not taken, so click again.
+  for _ in $(seq 10); do
+    sleep 1
+    kill -0 "$first" 2>/dev/null || break
+    point_at 325 $((340 + bar_height))
+    sleep 0.3
+    click_at 325 $((340 + bar_height))
+  done
   local status=0
   wait "$first" || status=$?
   first=
@@ -148,14 +176,16 @@ case $mode in
   xvfb|title)
     command -v Xvfb >/dev/null && command -v import >/dev/null || { echo "no Xvfb or import"; exit 77; }
     [ "$mode" = title ] && ! command -v xdotool >/dev/null && { echo "no xdotool"; exit 77; }
+    # Xvfb picks a free display itself and says which: two of these tests
+    # running at once cannot both take the same number.
     display=
-    for n in $(seq $((100 + $$ % 50)) 199); do
-      [ -e "/tmp/.X$n-lock" ] && continue
-      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp 2>/dev/null &
-      xvfb=$!
-      display=":$n"
-      break
+    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display.txt" 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 100); do
+      [ -s "$work/display.txt" ] && break
+      sleep 0.1
     done
+    [ -s "$work/display.txt" ] && display=":$(head -n1 "$work/display.txt")"
     [ -n "$display" ] || fail "no free display"
     for _ in $(seq 50); do
       DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
