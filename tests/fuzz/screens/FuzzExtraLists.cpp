@@ -1,6 +1,8 @@
 // The extras screens' lists from the fuzzer's bytes: the CG and scene
 // lists and the music room's tracks, read as the screens read them, and
-// the gallery and the rooms asked about every entry.
+// the gallery and the rooms asked about every entry; and the same bytes as
+// the thumbnail's highlight list.
+#include "game/runtime/save/CHighlightList.h"
 #include "game/runtime/script/CVariableTable.h"
 #include "game/screens/extras/CgGallery.h"
 #include "game/screens/extras/ICgSeen.h"
@@ -75,5 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         room.OnClick(MusicRoom::kFirstTrackRecord + k, false);
         room.OnClick(MusicRoom::kFirstTrackRecord + k, false);
     }
+    CHighlightList highlight;
+    highlight.LoadText(std::string_view(buf, size));
+    for (const char* name : {"chara.bmp", "", "x"})
+        if (const char* cover = highlight.Find(name); cover && std::string_view(cover).size() > 259)
+            std::abort();
     return 0;
 }
