@@ -15,6 +15,9 @@ endif()
 if(MORIHA2_SANITIZE)
   add_compile_options(-fsanitize=${MORIHA2_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${MORIHA2_SANITIZE})
+  # Line tables are all a sanitizer's report needs; full debug information
+  # in every statically linked test program filled the CI machine's disk.
+  add_compile_options(-g1)
 endif()
 
 if(MORIHA2_FUZZ)
