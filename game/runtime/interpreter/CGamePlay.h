@@ -17,6 +17,7 @@
 #include "game/presentation/weather/CEasyRain.h"
 #include "game/presentation/weather/CEasySnow.h"
 #include "game/runtime/interpreter/CGameMain.h"
+#include "game/screens/layout/CMenuScreen.h"
 #include "game/screens/title/CTitle.h"
 
 class CAdvApp;
@@ -109,4 +110,8 @@ private:
     void PrepareTargets();
     FirstScreen m_firstScreen = FirstScreen::kPlay;
     CTitle m_title;
+
+    // What every menu screen is given (CGamePlayScreens.cpp); call after
+    // the application's draw object exists.
+    MenuScreenServices MakeScreenServices();
 };
