@@ -17,6 +17,7 @@
 #include "game/presentation/weather/CEasyRain.h"
 #include "game/presentation/weather/CEasySnow.h"
 #include "game/runtime/interpreter/CGameMain.h"
+#include "game/screens/config/CConfig.h"
 #include "game/screens/layout/CMenuScreen.h"
 #include "game/screens/title/CTitle.h"
 
@@ -114,4 +115,13 @@ private:
     // What every menu screen is given (CGamePlayScreens.cpp); call after
     // the application's draw object exists.
     MenuScreenServices MakeScreenServices();
+
+    // The configuration screen, opened from play and from the title
+    // (CGamePlayConfig.cpp); wired once the draw object exists.
+public:
+    CConfig& GetConfig() { return m_config; }
+
+private:
+    void WireConfig();
+    CConfig m_config;
 };

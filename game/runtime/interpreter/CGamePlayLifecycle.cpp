@@ -94,8 +94,12 @@ void CGamePlay::WireLifecycle()
     title.isYesNoOpen = [this] { return m_game.IsYesNoOpen(); };
     title.requestQuit = [this] { m_app.RequestQuit(1); };
     title.enableTitleMenu = [this](int enabled) { m_app.EnableTitleMenu(enabled); };
-    // The load, configuration and appendix screens are not part of the
-    // game yet: their openers stay empty, and choosing them is refused.
+    // The configuration screen (CGamePlayConfig.cpp wires it).
+    title.openConfig = [this](CBaseTask& owner) {
+        return m_config.Open(&owner, CBaseTask::Resume(&CBaseTask::OnTransitionEnd));
+    };
+    // The load and appendix screens are not part of the game yet: their
+    // openers stay empty, and choosing them is refused.
     m_title.SetLinks(std::move(title));
 }
 

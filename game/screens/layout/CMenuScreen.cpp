@@ -77,8 +77,10 @@ void CMenuScreen::Step()
             if (m_services.redrawPlay && m_services.work[0])
                 m_services.redrawPlay(m_services.work[0], FadeOutWithWindows() ? 1 : 0);
             Fade();
+            Leaving();
             break;
         }
+        Leaving();
         // Left to the title (or another screen): ended in this frame.
         [[fallthrough]];
     case kEnd:

@@ -69,6 +69,8 @@ protected:
     virtual void Interact() {}
     // A right release while no question is open.
     virtual void OnBack() { m_state = kLeave; }
+    // State 2, once the fade back to play (if any) has started.
+    virtual void Leaving() {}
     virtual Overlays OverlayRule() const { return Overlays::kNever; }
     // Whether the play screen of the fade out shows the windows and buttons.
     virtual bool FadeOutWithWindows() const { return true; }

@@ -16,6 +16,12 @@
 #       (a screenshot, kept as title-shot.png beside BIN_DIR), new game
 #       starts play, and the game ends through its menu (skipped, status
 #       77, without Xvfb, ImageMagick or xdotool)
+#   binary_test.sh BIN_DIR SAMPLE_DIR config     on a virtual X display,
+#       driven by xdotool: the title's settings item opens the
+#       configuration screen, the BGM slider is dragged from 9 to 3 (a
+#       screenshot, kept as config-shot.png beside BIN_DIR), a right click
+#       goes back to the title, the game ends through its menu and its
+#       option.dat keeps the new level (skipped, status 77, as for title)
 set -euo pipefail
 
 bin=$1 sample=$2 mode=$3
@@ -147,6 +153,96 @@ title_run() {
   echo "logo skipped, title shown (button $button, sky $sky), new game played ($after), ended through the menu"
 }
 
+# The configuration screen with the mouse: the colours checked are the
+# sample's own (the option panel of setting_BG, the BGM slider's knob, fill
+# and track in settingbutton's bars, the bar's rows at y 362..369).
+config_run() {
+  DISPLAY=$display "$bin/moriha2" 2>err.txt &
+  first=$!
+  wait_held || { cat err.txt; fail "the game never took its lock"; }
+  find_window || true
+  [ -n "$window" ] || fail "no game window"
+  click_at 400 $((200 + bar_height))
+  point_at 60 $((60 + bar_height))
+  local button
+  for _ in $(seq 30); do
+    sleep 0.5
+    shot_of shot.png
+    button=$(colour_at shot.png 450 305)
+    [ "$button" = "#2A3354" ] && break
+  done
+  [ "$button" = "#2A3354" ] || fail "no title menu (colour $button)"
+  # The settings item of the sample's title layout.
+  click_at 400 $((498 + bar_height))
+  local panel
+  for _ in $(seq 20); do
+    sleep 0.5
+    shot_of config.png
+    panel=$(colour_at config.png 45 75)
+    [ "$panel" = "#1C2440" ] && break
+  done
+  [ "$panel" = "#1C2440" ] || fail "the configuration screen does not show (colour $panel)"
+  local knob
+  knob=$(colour_at config.png 737 366)
+  [ "$knob" = "#FFFFFF" ] || fail "the BGM slider does not stand at 9 (colour $knob)"
+  # Dragged by hand: pressed on the knob, moved to value 3, let go.
+  point_at 740 $((366 + bar_height))
+  DISPLAY=$display xdotool mousedown 1
+  sleep 0.3
+  for x in 720 690 660 630 617; do
+    point_at "$x" $((366 + bar_height))
+    sleep 0.1
+  done
+  sleep 0.3
+  DISPLAY=$display xdotool mouseup 1
+  point_at 700 $((40 + bar_height))
+  sleep 0.5
+  shot_of config.png
+  cp config.png "$bin/../config-shot.png"
+  local fill track
+  knob=$(colour_at config.png 617 366)
+  fill=$(colour_at config.png 570 366)
+  track=$(colour_at config.png 700 366)
+  [ "$knob" = "#FFFFFF" ] && [ "$fill" = "#80C0F0" ] && [ "$track" = "#303850" ] ||
+    fail "the BGM slider did not move to 3 (knob $knob, fill $fill, track $track)"
+  # A right click leaves for the title (the release a moment after the
+  # press, as for the left button).
+  DISPLAY=$display xdotool mousedown 3
+  sleep 0.1
+  DISPLAY=$display xdotool mouseup 3
+  for _ in $(seq 20); do
+    sleep 0.5
+    shot_of shot.png
+    button=$(colour_at shot.png 450 305)
+    [ "$button" = "#2A3354" ] && break
+  done
+  [ "$button" = "#2A3354" ] || fail "the title does not come back after the right click (colour $button)"
+  click_at 5 5
+  sleep 0.5
+  click_at 10 52
+  for _ in $(seq 10); do
+    sleep 1
+    kill -0 "$first" 2>/dev/null || break
+    point_at 325 $((340 + bar_height))
+    sleep 0.3
+    click_at 325 $((340 + bar_height))
+  done
+  local status=0
+  wait "$first" || status=$?
+  first=
+  [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
+  [ -s game/GameErrorLog.txt ] && { iconv -f CP932 -t UTF-8 game/GameErrorLog.txt; fail "the game logged errors"; }
+  # option.dat: 8 + 48 N + 292 S bytes of variables, then the settings
+  # block; word 16 is the BGM level.
+  local numbers strings offset level
+  numbers=$(od -An -tu4 -N4 game/sys/option.dat | tr -d ' ')
+  strings=$(od -An -tu4 -j4 -N4 game/sys/option.dat | tr -d ' ')
+  offset=$((8 + 48 * numbers + 292 * strings + 16 * 4))
+  level=$(od -An -td4 -j"$offset" -N4 game/sys/option.dat | tr -d ' ')
+  [ "$level" = 3 ] || fail "option.dat keeps BGM level $level, not 3"
+  echo "configuration opened from the title, BGM slider dragged to 3 (kept in option.dat), back to the title by a right click"
+}
+
 case $mode in
   menu-exit)
     printf '# the file menu, Exit, then YES (client y 340 under the menu strip)\n10 click 5 5\n20 click 10 52\n36 move 325 359\n40 press 325 359\n44 release 325 359\n' >replay.txt
@@ -173,9 +269,10 @@ case $mode in
     flock -n "$work/moriha2_app.lock" true || fail "the lock is still held"
     echo "second instance refused; first ran on and ended cleanly"
     ;;
-  xvfb|title)
+  xvfb|title|config)
     command -v Xvfb >/dev/null && command -v import >/dev/null || { echo "no Xvfb or import"; exit 77; }
     [ "$mode" = title ] && ! command -v xdotool >/dev/null && { echo "no xdotool"; exit 77; }
+    [ "$mode" = config ] && ! command -v xdotool >/dev/null && { echo "no xdotool"; exit 77; }
     # Xvfb picks a free display itself and says which: two of these tests
     # running at once cannot both take the same number.
     display=
@@ -206,6 +303,10 @@ case $mode in
     export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     if [ "$mode" = title ]; then
       title_run
+      exit 0
+    fi
+    if [ "$mode" = config ]; then
+      config_run
       exit 0
     fi
     DISPLAY=$display "$bin/moriha2" --replay replay.txt 2>err.txt &
