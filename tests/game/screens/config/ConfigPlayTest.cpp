@@ -4,6 +4,7 @@
 // switched, left by a right click with option.dat written, the options
 // back in a new run; and opened from play, where the text rate it sets
 // shows on the next page.
+#include "game/presentation/button/CSystemButtonManager.h"
 #include "game/runtime/interpreter/CGamePlay.h"
 #include "game/runtime/save/SystemDataFile.h"
 #include "platform/font/FakeGlyphSource.h"
@@ -65,6 +66,8 @@ void RightClick(FrameRunner& r)
 }
 
 constexpr int kConfigItemX = 400, kConfigItemY = 498;
+// The sample's system-button bar: the middle of its コンフィグ button.
+constexpr int kBarConfigX = 290 + 359 + 32, kBarY = 384 + 4 + 12;
 constexpr int kTextRateRow = 122, kMasterRow = 282, kBgmRow = 362, kSeRow = 522;
 // A slider's x for value v (the middle of its span).
 constexpr int SliderX(int v) { return 557 + 20 * v; }
@@ -216,10 +219,21 @@ TEST(ConfigPlay, FromPlayTheTextRateShowsOnTheNextPage)
         for (int rate : {0, 10}) {
             SCOPED_TRACE(rate);
             ASSERT_EQ(g.play.GetConfig().IsLinked(), 0);
-            g.play.OpenConfig();
-            ASSERT_TRUE(FramesUntil(r, [&] { return g.ConfigShown(); }));
+            if (rate == 0) {
+                // The system-button bar's コンフィグ button.
+                ClickAt(r, kBarConfigX, kBarY);
+            } else {
+                // The right click, now set to open the screen.
+                ASSERT_EQ(game.GetSettings()[SettingsBlock::kRightClick], 1);
+                RightClick(r);
+            }
+            ASSERT_TRUE(FramesUntil(r, [&] { return g.ConfigShown(); }, 100));
             EXPECT_FALSE(game.IsLinked()) << "play waits behind the screen";
+            EXPECT_FALSE(r.App().GetSystemButtons().IsLinked()) << "the overlays are out";
             Drag(r, rate == 0 ? 540 : SliderX(10), kTextRateRow);
+            // Right-click action: open the configuration (1).
+            if (rate == 0)
+                ClickAt(r, 450, 205);
             RightClick(r);
             ASSERT_TRUE(FramesUntil(r, [&] { return game.IsLinked() && !g.play.GetConfig().IsLinked(); }));
             EXPECT_EQ(game.GetSettings()[SettingsBlock::kTextRate], rate);
