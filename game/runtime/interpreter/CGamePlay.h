@@ -17,6 +17,7 @@
 #include "game/presentation/weather/CEasyRain.h"
 #include "game/presentation/weather/CEasySnow.h"
 #include "game/runtime/interpreter/CGameMain.h"
+#include "game/screens/history/CHistory.h"
 #include "game/screens/layout/CMenuScreen.h"
 #include "game/screens/title/CTitle.h"
 
@@ -114,4 +115,13 @@ private:
     // What every menu screen is given (CGamePlayScreens.cpp); call after
     // the application's draw object exists.
     MenuScreenServices MakeScreenServices();
+
+    // The backlog screen, opened from play (CGamePlayHistory.cpp); wired
+    // at InitSystem, once the draw object exists.
+public:
+    CHistory& GetHistory() { return m_history; }
+
+private:
+    void WireHistory();
+    CHistory m_history;
 };
