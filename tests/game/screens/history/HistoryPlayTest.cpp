@@ -1,8 +1,8 @@
 // The backlog in the real application, frame by frame on the fake clock:
-// a few pages of the sample game's sound scene, the backlog opened with the wheel, paged
-// back and left by right click; then the scene's page of three voices
-// heard again from the backlog, the voices stopped on leaving, and play
-// going on.
+// a few pages of the sample game's sound scene, the backlog opened with
+// the wheel, paged back and left by right click, then opened by the
+// system-button bar; then the scene's page of three voices heard again
+// from the backlog, the voices stopped on leaving, and play going on.
 #include "game/runtime/interpreter/CGamePlay.h"
 #include "platform/font/FakeGlyphSource.h"
 #include "platform/win/WinMessages.h"
@@ -59,6 +59,9 @@ void RightClick(FrameRunner& r)
     r.Settle();
 }
 
+// The middle of the sample bar's バックログ button.
+constexpr int kBarBacklogX = 290 + 146 + 32, kBarY = 384 + 4 + 12;
+
 // Pixels of the rectangle brighter than the darkened play screen can be.
 int Bright(tools::Picture& p, int x0, int y0, int w, int h)
 {
@@ -83,6 +86,11 @@ TEST(HistoryPlay, OpenedWithTheWheelPagedBackAndVoicesHeardAgain)
         CHistory& history = play.GetHistory();
         game.GetSettings()[SettingsBlock::kTextRate] = 10;
         ASSERT_TRUE(UntilPage(r, game));
+        // Nothing kept yet: the wheel opens nothing and play goes on.
+        Wheel(r, 120);
+        r.Frames(2);
+        EXPECT_FALSE(history.IsLinked());
+        EXPECT_TRUE(game.IsLinked());
         // The hub's next scene is the sound scene.
         ASSERT_EQ(runner.App().GetVariableTable().SetValue("scene_no", 9), 1);
         for (int i = 0; i < 3; ++i) {
@@ -119,6 +127,14 @@ TEST(HistoryPlay, OpenedWithTheWheelPagedBackAndVoicesHeardAgain)
         RightClick(r);
         ASSERT_TRUE(FramesUntil(r, [&] { return game.IsLinked() != 0; }));
         EXPECT_FALSE(history.IsLinked());
+
+        // The system-button bar's backlog button opens it too.
+        ClickAt(r, kBarBacklogX, kBarY);
+        ASSERT_TRUE(UntilInteracting(r, history));
+        EXPECT_EQ(history.GetPosition(), kept - 1);
+        RightClick(r);
+        ASSERT_TRUE(FramesUntil(r, [&] { return game.IsLinked() != 0; }));
+
         ClickAt(r, 400, 300);
         ASSERT_TRUE(UntilPage(r, game));
         EXPECT_EQ(game.GetBacklogCount(), kept + 1);
