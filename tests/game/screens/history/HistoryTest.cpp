@@ -499,7 +499,11 @@ TEST(History, VoiceButtonsReplayTheirPagesVoices)
     w.Frame();
     EXPECT_EQ(w.calls, (std::vector<std::string>{"play 4 voice01.ogg", "play 5 voice02.ogg"}));
 
+    // The cleared records are no buttons, not even at (0, 0).
     w.calls.clear();
+    w.ClickAt(0, 0);
+    EXPECT_TRUE(w.calls.empty());
+
     w.ClickAt(90, 275);
     EXPECT_EQ(w.calls, (std::vector<std::string>{"play 6 " + std::string(31, 'a')}));
 
