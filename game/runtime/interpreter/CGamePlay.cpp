@@ -98,6 +98,7 @@ void CGamePlay::InitSystem()
     m_game.SetSoundServices(&m_app.GetSoundManager(), FileAccessReader(m_app.GetFileAccess(), kArchiveSound));
     m_game.ApplyVolumes();
     WireConfig();
+    WireHistory();
 }
 
 int CGamePlay::IsMovieListed() { return m_app.GetTaskManager().Contains(&m_movie) ? 1 : 0; }

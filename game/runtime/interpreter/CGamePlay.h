@@ -18,6 +18,7 @@
 #include "game/presentation/weather/CEasySnow.h"
 #include "game/runtime/interpreter/CGameMain.h"
 #include "game/screens/config/CConfig.h"
+#include "game/screens/history/CHistory.h"
 #include "game/screens/layout/CMenuScreen.h"
 #include "game/screens/title/CTitle.h"
 
@@ -124,4 +125,12 @@ public:
 private:
     void WireConfig();
     CConfig m_config;
+    // The backlog screen, opened from play (CGamePlayHistory.cpp); wired
+    // at InitSystem, once the draw object exists.
+public:
+    CHistory& GetHistory() { return m_history; }
+
+private:
+    void WireHistory();
+    CHistory m_history;
 };

@@ -22,6 +22,11 @@
 #       screenshot, kept as config-shot.png beside BIN_DIR), a right click
 #       goes back to the title, the game ends through its menu and its
 #       option.dat keeps the new level (skipped, status 77, as for title)
+#   binary_test.sh BIN_DIR SAMPLE_DIR backlog     on a virtual X display,
+#       driven by xdotool: new game, a few pages, the wheel opens the
+#       backlog (a screenshot, kept as backlog-shot.png beside BIN_DIR), a
+#       right click goes back to play, and the game ends through its menu
+#       (skipped, status 77, without Xvfb, ImageMagick or xdotool)
 set -euo pipefail
 
 bin=$1 sample=$2 mode=$3
@@ -243,6 +248,89 @@ config_run() {
   echo "configuration opened from the title, BGM slider dragged to 3 (kept in option.dat), back to the title by a right click"
 }
 
+# The backlog's screen: a virtual display of its own, new game from the
+# title, three pages, the wheel, a right click and out through the menu.
+backlog_display() {
+  command -v Xvfb >/dev/null && command -v import >/dev/null && command -v xdotool >/dev/null ||
+    { echo "no Xvfb, import or xdotool"; exit 77; }
+  display=
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display.txt" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display.txt" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display.txt" ] && display=":$(head -n1 "$work/display.txt")"
+  [ -n "$display" ] || fail "no free display"
+  unset SDL_VIDEODRIVER
+  echo "leak:libdbus-1.so" >lsan.supp
+  export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+}
+backlog_run() {
+  DISPLAY=$display "$bin/moriha2" 2>err.txt &
+  first=$!
+  wait_held || { cat err.txt; fail "the game never took its lock"; }
+  find_window || true
+  [ -n "$window" ] || fail "no game window"
+  click_at 400 $((200 + bar_height))
+  point_at 60 $((60 + bar_height))
+  local button
+  for _ in $(seq 30); do
+    sleep 0.5
+    shot_of shot.png
+    button=$(colour_at shot.png 450 305)
+    [ "$button" = "#2A3354" ] && break
+  done
+  [ "$button" = "#2A3354" ] || fail "no new-game button on the title (colour $button)"
+  click_at 400 $((318 + bar_height))
+  sleep 2
+  # Three pages; each click shows the next.
+  for _ in 1 2 3; do
+    click_at 400 $((300 + bar_height))
+    sleep 1
+  done
+  # The wheel turned away from the player opens the backlog: its scroll
+  # track lies along the right edge.
+  local track
+  DISPLAY=$display xdotool click 4
+  for _ in $(seq 20); do
+    sleep 0.5
+    shot_of backlog.png
+    track=$(colour_at backlog.png 765 300)
+    [ "$track" = "#1C2230" ] && break
+  done
+  cp backlog.png "$bin/../backlog-shot.png"
+  [ "$track" = "#1C2230" ] || fail "no backlog after the wheel (colour $track at its track)"
+  # A right click goes back to play (its release a moment after the press).
+  DISPLAY=$display xdotool mousedown 3
+  sleep 0.1
+  DISPLAY=$display xdotool mouseup 3
+  local after
+  for _ in $(seq 20); do
+    sleep 0.5
+    shot_of play.png
+    after=$(colour_at play.png 765 300)
+    [ "$after" != "#1C2230" ] && break
+  done
+  [ "$after" != "#1C2230" ] || fail "the backlog still shows after a right click"
+  click_at 5 5
+  sleep 0.5
+  click_at 10 52
+  for _ in $(seq 10); do
+    sleep 1
+    kill -0 "$first" 2>/dev/null || break
+    point_at 325 $((340 + bar_height))
+    sleep 0.3
+    click_at 325 $((340 + bar_height))
+  done
+  local status=0
+  wait "$first" || status=$?
+  first=
+  [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
+  [ -s game/GameErrorLog.txt ] && { iconv -f CP932 -t UTF-8 game/GameErrorLog.txt; fail "the game logged errors"; }
+  echo "three pages played, the wheel opened the backlog, a right click left it, ended through the menu"
+}
+
 case $mode in
   menu-exit)
     printf '# the file menu, Exit, then YES (client y 340 under the menu strip)\n10 click 5 5\n20 click 10 52\n36 move 325 359\n40 press 325 359\n44 release 325 359\n' >replay.txt
@@ -322,6 +410,10 @@ case $mode in
     first=
     [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
     echo "the window showed its menu bar ($bar pixels) and ended through its menu"
+    ;;
+  backlog)
+    backlog_display
+    backlog_run
     ;;
   *) fail "unknown mode $mode" ;;
 esac
