@@ -17,6 +17,7 @@
 #include "game/presentation/weather/CEasyRain.h"
 #include "game/presentation/weather/CEasySnow.h"
 #include "game/runtime/interpreter/CGameMain.h"
+#include "game/screens/flowchart/CFlowChart.h"
 #include "game/screens/layout/CMenuScreen.h"
 #include "game/screens/title/CTitle.h"
 
@@ -114,4 +115,13 @@ private:
     // What every menu screen is given (CGamePlayScreens.cpp); call after
     // the application's draw object exists.
     MenuScreenServices MakeScreenServices();
+
+    // The flow chart, opened from play and from the title's appendix
+    // (CGamePlayFlowChart.cpp); wired once the screen's surfaces exist.
+public:
+    CFlowChart& GetFlowChart() { return m_flowChart; }
+
+private:
+    void WireFlowChart();
+    CFlowChart m_flowChart;
 };
