@@ -106,9 +106,9 @@ void CFlowChart::Act(const FlowChartBoard::Action& action)
 void CFlowChart::Update()
 {
     if (m_click && m_state == kInteract) {
-        // Clicks are only seen while no question is open, so the mouse is
-        // where the player put it.
-        Act(m_board.OnClick(CMouse::GetX(), CMouse::GetY(), OpenedFromPlay(), Variables()));
+        int x = 0, y = 0;
+        MousePosition(x, y);
+        Act(m_board.OnClick(x, y, OpenedFromPlay(), Variables()));
     }
     m_click = 0;
 }
