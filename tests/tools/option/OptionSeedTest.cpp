@@ -26,8 +26,8 @@ TEST(OptionSeed, TheGameReadsTheGlobalsAndTheDefaultSettings)
 {
     TempFolder folder;
     std::string error;
-    ASSERT_TRUE(tools::WriteOptionSeed(folder.path.string(), {{"g_clear", 1}, {"g_Prologue-ED", 1}, {"G_other", -3}}, &error))
-        << error;
+    const std::vector<tools::GlobalValue> globals = {{"g_clear", 1}, {"g_Prologue-ED", 1}, {"G_other", -3}};
+    ASSERT_TRUE(tools::WriteOptionSeed(folder.path.string(), globals, &error)) << error;
     std::ifstream in(folder.path / "sys" / "option.dat", std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), SystemDataFile::FileSize(3, 0));
