@@ -99,6 +99,7 @@ void CGamePlay::InitSystem()
     m_game.ApplyVolumes();
     WireConfig();
     WireHistory();
+    WireFlowChart();
 }
 
 int CGamePlay::IsMovieListed() { return m_app.GetTaskManager().Contains(&m_movie) ? 1 : 0; }

@@ -19,6 +19,7 @@
 #include "game/runtime/interpreter/CGameMain.h"
 #include "game/screens/config/CConfig.h"
 #include "game/screens/history/CHistory.h"
+#include "game/screens/flowchart/CFlowChart.h"
 #include "game/screens/layout/CMenuScreen.h"
 #include "game/screens/title/CTitle.h"
 
@@ -133,4 +134,12 @@ public:
 private:
     void WireHistory();
     CHistory m_history;
+    // The flow chart, opened from play and from the title's appendix
+    // (CGamePlayFlowChart.cpp); wired once the screen's surfaces exist.
+public:
+    CFlowChart& GetFlowChart() { return m_flowChart; }
+
+private:
+    void WireFlowChart();
+    CFlowChart m_flowChart;
 };

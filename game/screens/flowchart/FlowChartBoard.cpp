@@ -85,6 +85,10 @@ int FlowChartBoard::IsUnlocked(int chip, CVariableTable& vars) const
 int FlowChartBoard::HitButton(int chip, int x, int y) const
 {
     const FlowChip& c = GetChip(chip);
+    // A chip the page does not fill has no size: it is not there, not even
+    // at (0, 0).
+    if (c.w == 0 && c.h == 0)
+        return 0;
     return IsPointInRect(x, y, c.x, c.y, c.w, c.h);
 }
 

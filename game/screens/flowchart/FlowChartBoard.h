@@ -45,7 +45,8 @@ public:
 
     // Empty flag, or a variable of that name at 1 (an unknown name reads 0).
     int IsUnlocked(int chip, CVariableTable& vars) const;
-    // 1 when (x, y) lies in the chip's rectangle, edges included.
+    // 1 when (x, y) lies in the chip's rectangle, edges included; a chip
+    // the page does not fill is never hit.
     int HitButton(int chip, int x, int y) const;
     // Whether the chip is drawn from its lit look with the mouse at (x, y):
     // an unlocked flag chip always, an unlocked button when hovered.

@@ -27,6 +27,14 @@
 #       backlog (a screenshot, kept as backlog-shot.png beside BIN_DIR), a
 #       right click goes back to play, and the game ends through its menu
 #       (skipped, status 77, without Xvfb, ImageMagick or xdotool)
+#   binary_test.sh BIN_DIR SAMPLE_DIR flowchart     on a virtual X display,
+#       driven by xdotool, for a player who has finished the scenario (the
+#       settings file written by moriha2-option): the title's appendix
+#       opens the flow chart with the mouse (screenshots of the route
+#       selection and the prologue chart, kept as flowchart-shot.png and
+#       flowchart-chart-shot.png beside BIN_DIR), a right click goes back,
+#       and the game ends through its menu (skipped, status 77, without
+#       Xvfb, ImageMagick or xdotool)
 set -euo pipefail
 
 bin=$1 sample=$2 mode=$3
@@ -331,6 +339,81 @@ backlog_run() {
   echo "three pages played, the wheel opened the backlog, a right click left it, ended through the menu"
 }
 
+# The colour at (x, y) of a fresh screenshot into file, once it is want
+# (at most about ten seconds); the colour seen last.
+wait_colour() {
+  local seen=
+  for _ in $(seq 20); do
+    shot_of "$1"
+    seen=$(colour_at "$1" "$2" "$3")
+    [ "$seen" = "$4" ] && break
+    sleep 0.5
+  done
+  echo "$seen"
+}
+flowchart_run() {
+  # A player who has played the sample to its end: the appendix shows and
+  # the prologue's route and its scenes passed are lit.
+  "$bin/moriha2-option" --to "$work/game" g_clear=1 g_flow_prologue=1 g_Prologue-01=1 g_Prologue-02=1 \
+    g_Prologue-03=1 g_Prologue-ED=1 >/dev/null
+  DISPLAY=$display "$bin/moriha2" 2>err.txt &
+  first=$!
+  wait_held || { cat err.txt; fail "the game never took its lock"; }
+  find_window || true
+  [ -n "$window" ] || fail "no game window"
+  click_at 400 $((200 + bar_height))
+  point_at 60 $((60 + bar_height))
+  # The title's menu, then its appendix (おまけ): the flow chart item lies
+  # where the scenario item of the main menu was.
+  local seen
+  seen=$(wait_colour shot.png 450 305 "#2A3354")
+  [ "$seen" = "#2A3354" ] || fail "no title menu (colour $seen)"
+  click_at 400 $((408 + bar_height))
+  point_at 60 $((60 + bar_height))
+  sleep 2
+  click_at 400 $((453 + bar_height))
+  # The route selection: the prologue lit under the pointer, the west town
+  # locked and dark.
+  point_at 356 $((130 + bar_height))
+  seen=$(wait_colour flow.png 356 130 "#4868B0")
+  cp flow.png "$bin/../flowchart-shot.png"
+  [ "$seen" = "#4868B0" ] || fail "no lit prologue route on the flow chart (colour $seen)"
+  local locked
+  locked=$(colour_at flow.png 356 220)
+  [ "$locked" = "#283048" ] || fail "the locked west-town route is not dark (colour $locked)"
+  # The prologue chart: its first scene passed and lit, the fourth not.
+  click_at 356 $((130 + bar_height))
+  point_at 20 $((300 + bar_height))
+  seen=$(wait_colour chart.png 316 114 "#F0C060")
+  cp chart.png "$bin/../flowchart-chart-shot.png"
+  [ "$seen" = "#F0C060" ] || fail "the prologue's first scene is not lit (colour $seen)"
+  local dark
+  dark=$(colour_at chart.png 316 312)
+  [ "$dark" = "#303848" ] || fail "the prologue's fourth scene is not dark (colour $dark)"
+  # A right click: the route selection again.
+  DISPLAY=$display xdotool mousedown 3
+  sleep 0.1
+  DISPLAY=$display xdotool mouseup 3
+  seen=$(wait_colour back.png 356 220 "#283048")
+  [ "$seen" = "#283048" ] || fail "a right click did not go back to the route selection (colour $seen)"
+  click_at 5 5
+  sleep 0.5
+  click_at 10 52
+  for _ in $(seq 10); do
+    sleep 1
+    kill -0 "$first" 2>/dev/null || break
+    point_at 325 $((340 + bar_height))
+    sleep 0.3
+    click_at 325 $((340 + bar_height))
+  done
+  local status=0
+  wait "$first" || status=$?
+  first=
+  [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
+  [ -s game/GameErrorLog.txt ] && { iconv -f CP932 -t UTF-8 game/GameErrorLog.txt; fail "the game logged errors"; }
+  echo "flow chart opened from the title's appendix: prologue route lit, its chart lit, back by a right click"
+}
+
 case $mode in
   menu-exit)
     printf '# the file menu, Exit, then YES (client y 340 under the menu strip)\n10 click 5 5\n20 click 10 52\n36 move 325 359\n40 press 325 359\n44 release 325 359\n' >replay.txt
@@ -357,10 +440,11 @@ case $mode in
     flock -n "$work/moriha2_app.lock" true || fail "the lock is still held"
     echo "second instance refused; first ran on and ended cleanly"
     ;;
-  xvfb|title|config)
+  xvfb|title|config|flowchart)
     command -v Xvfb >/dev/null && command -v import >/dev/null || { echo "no Xvfb or import"; exit 77; }
     [ "$mode" = title ] && ! command -v xdotool >/dev/null && { echo "no xdotool"; exit 77; }
     [ "$mode" = config ] && ! command -v xdotool >/dev/null && { echo "no xdotool"; exit 77; }
+    [ "$mode" = flowchart ] && ! command -v xdotool >/dev/null && { echo "no xdotool"; exit 77; }
     # Xvfb picks a free display itself and says which: two of these tests
     # running at once cannot both take the same number.
     display=
@@ -395,6 +479,10 @@ case $mode in
     fi
     if [ "$mode" = config ]; then
       config_run
+      exit 0
+    fi
+    if [ "$mode" = flowchart ]; then
+      flowchart_run
       exit 0
     fi
     DISPLAY=$display "$bin/moriha2" --replay replay.txt 2>err.txt &

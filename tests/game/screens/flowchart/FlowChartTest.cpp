@@ -210,6 +210,9 @@ TEST(FlowChartBoard, WestTownChartsLinkOnlyOnceTheSecondPartIsReached)
     EXPECT_EQ(board.GetChipCount(), 11);
     EXPECT_EQ(board.GetChip(17).w, 0);
     EXPECT_EQ(board.GetChip(17).shown, 1);
+    // The cleared chip has no rectangle: nothing hits it, not even (0, 0).
+    EXPECT_EQ(board.HitButton(17, 0, 0), 0);
+    EXPECT_EQ(board.HitButton(10, 0, 0), 0);
 }
 
 } // namespace

@@ -1,0 +1,92 @@
+#include "tools/option/OptionSeed.h"
+
+#include "game/runtime/save/SystemDataFile.h"
+#include "platform/text/ShiftJis.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace tools {
+
+namespace {
+
+bool Fail(std::string* error, std::string why)
+{
+    if (error)
+        *error = std::move(why);
+    return false;
+}
+
+} // namespace
+
+bool WriteOptionSeed(const std::string& installDir, const std::vector<GlobalValue>& globals, std::string* error)
+{
+    SystemData data;
+    data.settings.SetDefaults();
+    for (const auto& [name, value] : globals) {
+        if (!CVariableTable::IsGlobalName(name))
+            return Fail(error, name + " is not a global (g_...)");
+        NumberVariable v{};
+        if (name.size() >= sizeof v.name)
+            return Fail(error, name + " is longer than a variable name");
+        v.row = static_cast<std::int32_t>(data.numbers.size());
+        std::memcpy(v.name, name.data(), name.size());
+        v.value = v.minimum = v.maximum = value;
+        data.numbers.push_back(v);
+    }
+    const std::vector<std::uint8_t> bytes = SystemDataFile::Write(data);
+    const std::filesystem::path folder = std::filesystem::path(installDir) / "sys";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::ofstream out(folder / "option.dat", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        return Fail(error, "cannot write " + (folder / "option.dat").string());
+    return true;
+}
+
+int RunOptionCommand(int argc, char** argv)
+{
+    std::string folder;
+    std::vector<GlobalValue> globals;
+    bool usage = false;
+    for (int i = 1; i < argc && !usage; ++i) {
+        const std::string a = argv[i];
+        if (a == "--to" && i + 1 < argc) {
+            folder = argv[++i];
+            continue;
+        }
+        const auto eq = a.find('=');
+        int value = 0;
+        const char* end = a.data() + a.size();
+        if (eq == std::string::npos || eq == 0 || std::from_chars(a.data() + eq + 1, end, value).ptr != end) {
+            usage = true;
+            break;
+        }
+        // Names on the command line are UTF-8; the game's are CP932.
+        const std::optional<std::string> name = sjis::FromUtf8(a.substr(0, eq));
+        if (!name) {
+            usage = true;
+            break;
+        }
+        globals.emplace_back(*name, value);
+    }
+    if (usage || folder.empty()) {
+        std::fprintf(stderr, "usage: moriha2-option --to FOLDER NAME=VALUE...\n");
+        return 2;
+    }
+    std::string error;
+    if (!WriteOptionSeed(folder, globals, &error)) {
+        std::fprintf(stderr, "moriha2-option: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("wrote %s/sys/option.dat with %zu globals\n", folder.c_str(), globals.size());
+    return 0;
+}
+
+} // namespace tools
