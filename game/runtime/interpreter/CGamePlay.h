@@ -18,6 +18,7 @@
 #include "game/presentation/weather/CEasySnow.h"
 #include "game/runtime/interpreter/CGameMain.h"
 #include "game/screens/layout/CMenuScreen.h"
+#include "game/screens/music/CModeSound.h"
 #include "game/screens/title/CTitle.h"
 
 class CAdvApp;
@@ -114,4 +115,13 @@ private:
     // What every menu screen is given (CGamePlayScreens.cpp); call after
     // the application's draw object exists.
     MenuScreenServices MakeScreenServices();
+
+    // The music room (CGamePlayMusicRoom.cpp): opened from the title's
+    // appendix menu, and opened again when a script started from it
+    // returns. Wired once the draw object exists (InitSystem).
+    void WireMusicRoom();
+    CModeSound m_musicRoom;
+
+public:
+    CModeSound& GetMusicRoom() { return m_musicRoom; }
 };

@@ -1,0 +1,3 @@
+#include "tools/sysdata/SystemDataWriter.h"
+
+int main(int argc, char** argv) { return tools::RunSystemDataCommand(argc, argv); }
