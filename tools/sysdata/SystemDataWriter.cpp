@@ -3,6 +3,7 @@
 #include "game/runtime/save/SystemDataFile.h"
 #include "platform/text/ShiftJis.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,7 +78,8 @@ int RunSystemDataCommand(int argc, char** argv)
         const char* eq = std::strchr(argv[i], '=');
         char* end = nullptr;
         const long value = eq ? std::strtol(eq + 1, &end, 10) : 0;
-        if (!eq || eq == argv[i] || !end || *end != '\0' || end == eq + 1) {
+        if (!eq || eq == argv[i] || !end || *end != '\0' || end == eq + 1 || value < INT32_MIN ||
+            value > INT32_MAX) {
             std::fprintf(stderr, "moriha2-sysdata: \"%s\" is not NAME=VALUE\n", argv[i]);
             return 2;
         }
