@@ -123,5 +123,6 @@ private:
     CModeSound m_musicRoom;
 
 public:
+    // For the tests that play through it.
     CModeSound& GetMusicRoom() { return m_musicRoom; }
 };
