@@ -100,6 +100,7 @@ void CGamePlay::InitSystem()
     WireConfig();
     WireHistory();
     WireFlowChart();
+    WireMusicRoom();
 }
 
 int CGamePlay::IsMovieListed() { return m_app.GetTaskManager().Contains(&m_movie) ? 1 : 0; }

@@ -21,6 +21,7 @@
 #include "game/screens/history/CHistory.h"
 #include "game/screens/flowchart/CFlowChart.h"
 #include "game/screens/layout/CMenuScreen.h"
+#include "game/screens/music/CModeSound.h"
 #include "game/screens/title/CTitle.h"
 
 class CAdvApp;
@@ -142,4 +143,13 @@ public:
 private:
     void WireFlowChart();
     CFlowChart m_flowChart;
+    // The music room (CGamePlayMusicRoom.cpp): opened from the title's
+    // appendix menu, and opened again when a script started from it
+    // returns. Wired once the draw object exists (InitSystem).
+    void WireMusicRoom();
+    CModeSound m_musicRoom;
+
+public:
+    // For the tests that play through it.
+    CModeSound& GetMusicRoom() { return m_musicRoom; }
 };

@@ -60,6 +60,9 @@ void CGamePlay::WireLifecycle()
     links.openSaveScreen = [this] { return m_game.OpenSaveScreen(); };
     links.openConfigScreen = [this] { m_game.OpenConfig(); };
     links.showReturnScreen = [this](int mode) {
+        // A script started from the music room goes back to the room.
+        if (mode == 3 && m_musicRoom.Resume())
+            return;
         // The replay screens are not part of the game yet: every mode
         // comes back to the title's menu.
         if (mode != 0)
@@ -94,12 +97,13 @@ void CGamePlay::WireLifecycle()
     title.isYesNoOpen = [this] { return m_game.IsYesNoOpen(); };
     title.requestQuit = [this] { m_app.RequestQuit(1); };
     title.enableTitleMenu = [this](int enabled) { m_app.EnableTitleMenu(enabled); };
-    // The configuration screen (CGamePlayConfig.cpp wires it).
+    // The screens (each wired in its own CGamePlay*.cpp).
     title.openConfig = [this](CBaseTask& owner) {
         return m_config.Open(&owner, CBaseTask::Resume(&CBaseTask::OnTransitionEnd));
     };
-    // The load and appendix screens are not part of the game yet: their
-    // openers stay empty, and choosing them is refused.
+    title.openMusicRoom = [this](CBaseTask& owner) {
+        return m_musicRoom.Start(&owner, CBaseTask::Resume(&CBaseTask::OnTransitionEnd));
+    };
     m_title.SetLinks(std::move(title));
 }
 

@@ -6,8 +6,23 @@
 #include "game/runtime/files/ArchiveConfig.h"
 #include "game/runtime/files/CFileAccess.h"
 #include "platform/file/FilePath.h"
+#include "platform/text/ShiftJis.h"
 
 const char* SoundList::FileName() { return "サウンドリスト.csv"; }
+
+bool SoundList::IsPlainTrackName(std::string_view name)
+{
+    if (name.size() > kMaxNameLength || !platform::IsPlainDataName(name))
+        return false;
+    // One name in one folder: a separator (not the trail byte of a
+    // character) would reach into another.
+    for (std::size_t pos = 0; pos < name.size(); pos += sjis::CharLen(name, pos)) {
+        const char c = name[pos];
+        if (sjis::CharLen(name, pos) == 1 && (c == '\\' || c == '/' || c == ':'))
+            return false;
+    }
+    return true;
+}
 
 void SoundList::Clear()
 {
@@ -52,7 +67,7 @@ void SoundList::Parse(const char* text, std::size_t size)
         CTextParser::GetField(line, name, ",", 1);
         // A movie track becomes a path under the installation's movie
         // folder: no name may lead out of it.
-        if (!name.empty() && !platform::IsPlainDataName(name)) {
+        if (!name.empty() && !IsPlainTrackName(name)) {
             EngineLog().Printf("SoundList::Parse track %d is not a plain file name: passed over", k);
             continue;
         }

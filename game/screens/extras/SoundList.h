@@ -27,6 +27,10 @@ public:
     int GetHeaderNumber() const { return m_headerNumber; }
 
     static const char* FileName();
+    // A name the room may use: one file of one folder (no separator, no
+    // "..", no drive) that still fits a path buffer behind "movie\\".
+    static constexpr std::size_t kMaxNameLength = 253;
+    static bool IsPlainTrackName(std::string_view name);
 
 private:
     int m_headerNumber = 0;

@@ -35,6 +35,13 @@
 #       flowchart-chart-shot.png beside BIN_DIR), a right click goes back,
 #       and the game ends through its menu (skipped, status 77, without
 #       Xvfb, ImageMagick or xdotool)
+#   binary_test.sh BIN_DIR SAMPLE_DIR music-room     the same display and
+#       tools, over the settings file of a player who has seen the ending
+#       (written by moriha2-option): the appendix menu opens the music
+#       room with the mouse, a track is chosen and played (a screenshot,
+#       kept as music-room-shot.png beside BIN_DIR, its play time running),
+#       the back button returns to the title, and the game ends through its
+#       menu
 set -euo pipefail
 
 bin=$1 sample=$2 mode=$3
@@ -414,6 +421,89 @@ flowchart_run() {
   echo "flow chart opened from the title's appendix: prologue route lit, its chart lit, back by a right click"
 }
 
+# The music room, opened from the title's appendix menu.
+music_room_run() {
+  "$bin/moriha2-option" --to "$work/game" g_clear=1 || fail "no settings file"
+  DISPLAY=$display "$bin/moriha2" 2>err.txt &
+  first=$!
+  wait_held || { cat err.txt; fail "the game never took its lock"; }
+  find_window || true
+  [ -n "$window" ] || fail "no game window"
+  click_at 400 $((200 + bar_height))
+  point_at 60 $((60 + bar_height))
+  # The appendix item (only after the ending) in its normal look.
+  local colour
+  for _ in $(seq 30); do
+    sleep 0.5
+    shot_of shot.png
+    colour=$(colour_at shot.png 450 395)
+    [ "$colour" = "#2A3354" ] && break
+  done
+  [ "$colour" = "#2A3354" ] || fail "no appendix item on the title (colour $colour)"
+  click_at 400 $((408 + bar_height))
+  point_at 60 $((60 + bar_height))
+  # The appendix menu's frame, then its music item in the normal look.
+  for _ in $(seq 20); do
+    sleep 0.5
+    shot_of shot.png
+    [ "$(colour_at shot.png 42 300)" = "#C0A0E0" ] && [ "$(colour_at shot.png 450 305)" = "#2A3354" ] && break
+  done
+  [ "$(colour_at shot.png 42 300)" = "#C0A0E0" ] || fail "no appendix menu"
+  click_at 400 $((318 + bar_height))
+  point_at 60 $((60 + bar_height))
+  # The room: its first track button in the normal look.
+  for _ in $(seq 20); do
+    sleep 0.5
+    shot_of room.png
+    colour=$(colour_at room.png 220 142)
+    [ "$colour" = "#283048" ] && break
+  done
+  [ "$colour" = "#283048" ] || fail "the music room did not open (colour $colour)"
+  # The first track: a click selects it, a second plays it.
+  click_at 160 $((142 + bar_height))
+  sleep 0.5
+  click_at 160 $((142 + bar_height))
+  point_at 60 $((580 + bar_height))
+  sleep 0.5
+  shot_of room-start.png
+  sleep 2.5
+  shot_of room.png
+  cp room.png "$bin/../music-room-shot.png"
+  local lit start now
+  lit=$(colour_at room.png 220 142)
+  [ "$lit" = "#4868B0" ] || fail "the chosen track is not lit (colour $lit)"
+  # The seconds' digit of the play time moved on.
+  start=$(convert room-start.png -crop "16x32+448+$((24 + bar_height))" -depth 8 -format '%#' info:)
+  now=$(convert room.png -crop "16x32+448+$((24 + bar_height))" -depth 8 -format '%#' info:)
+  [ "$start" != "$now" ] || fail "the play time does not run"
+  # Back: the title's appendix menu again.
+  click_at 728 $((568 + bar_height))
+  point_at 60 $((60 + bar_height))
+  for _ in $(seq 20); do
+    sleep 0.5
+    shot_of after.png
+    colour=$(colour_at after.png 450 305)
+    [ "$colour" = "#2A3354" ] && break
+  done
+  [ "$colour" = "#2A3354" ] || fail "the title did not come back after the room (colour $colour)"
+  click_at 5 5
+  sleep 0.5
+  click_at 10 52
+  for _ in $(seq 10); do
+    sleep 1
+    kill -0 "$first" 2>/dev/null || break
+    point_at 325 $((340 + bar_height))
+    sleep 0.3
+    click_at 325 $((340 + bar_height))
+  done
+  local status=0
+  wait "$first" || status=$?
+  first=
+  [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
+  [ -s game/GameErrorLog.txt ] && { iconv -f CP932 -t UTF-8 game/GameErrorLog.txt; fail "the game logged errors"; }
+  echo "appendix menu opened the music room, track lit ($lit) with its time running, back to the title, ended"
+}
+
 case $mode in
   menu-exit)
     printf '# the file menu, Exit, then YES (client y 340 under the menu strip)\n10 click 5 5\n20 click 10 52\n36 move 325 359\n40 press 325 359\n44 release 325 359\n' >replay.txt
@@ -440,11 +530,9 @@ case $mode in
     flock -n "$work/moriha2_app.lock" true || fail "the lock is still held"
     echo "second instance refused; first ran on and ended cleanly"
     ;;
-  xvfb|title|config|flowchart)
+  xvfb|title|config|flowchart|music-room)
     command -v Xvfb >/dev/null && command -v import >/dev/null || { echo "no Xvfb or import"; exit 77; }
-    [ "$mode" = title ] && ! command -v xdotool >/dev/null && { echo "no xdotool"; exit 77; }
-    [ "$mode" = config ] && ! command -v xdotool >/dev/null && { echo "no xdotool"; exit 77; }
-    [ "$mode" = flowchart ] && ! command -v xdotool >/dev/null && { echo "no xdotool"; exit 77; }
+    [ "$mode" != xvfb ] && ! command -v xdotool >/dev/null && { echo "no xdotool"; exit 77; }
     # Xvfb picks a free display itself and says which: two of these tests
     # running at once cannot both take the same number.
     display=
@@ -483,6 +571,10 @@ case $mode in
     fi
     if [ "$mode" = flowchart ]; then
       flowchart_run
+      exit 0
+    fi
+    if [ "$mode" = music-room ]; then
+      music_room_run
       exit 0
     fi
     DISPLAY=$display "$bin/moriha2" --replay replay.txt 2>err.txt &

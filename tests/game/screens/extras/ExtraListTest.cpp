@@ -153,6 +153,33 @@ TEST(SoundList, ThirtyPlainTrackNamesAfterTwoHeaderLines)
     EXPECT_EQ(list.Track(0), "");
 }
 
+TEST(SoundList, TrackNamesAreOneFileOfOneFolderAndFitBehindTheMovieFolder)
+{
+    struct Row {
+        std::string name;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"bgm01.ogg", true},
+        {"ソ\x5C.ogg", false},        // a separator after the character
+        {"ソ.ogg", true},               // 0x83 0x5C: the trail byte is no separator
+        {"sub\\x.ogg", false},
+        {"sub/x.ogg", false},
+        {"..", false},
+        {"a..b.mpg", true},
+        {"x:y.ogg", false},
+        {std::string(SoundList::kMaxNameLength - 4, 'a') + ".ogg", true},
+        {std::string(SoundList::kMaxNameLength - 3, 'a') + ".ogg", false},
+    };
+    for (const Row& row : rows) {
+        const std::string text = "s,1\r\nh\r\n," + row.name + "\r\n";
+        SoundList list;
+        list.Parse(text.data(), text.size());
+        EXPECT_EQ(list.Track(0), row.kept ? row.name : "") << row.name;
+    }
+    EXPECT_LE(std::string("movie\\").size() + SoundList::kMaxNameLength, 259u);
+}
+
 TEST(ExtraList, ListsComeFromTheDataArchiveOrLeaveEverythingEmpty)
 {
     char pattern[] = "/tmp/moriha2-extras-XXXXXX";
