@@ -18,6 +18,7 @@
 #include "game/presentation/weather/CEasySnow.h"
 #include "game/runtime/interpreter/CGameMain.h"
 #include "game/screens/layout/CMenuScreen.h"
+#include "game/screens/saveload/CSaveLoad.h"
 #include "game/screens/title/CTitle.h"
 
 class CAdvApp;
@@ -114,4 +115,13 @@ private:
     // What every menu screen is given (CGamePlayScreens.cpp); call after
     // the application's draw object exists.
     MenuScreenServices MakeScreenServices();
+
+    // The save and load screen, opened from play and from the title
+    // (CGamePlaySaveLoad.cpp); wired once the application's surfaces exist.
+public:
+    CSaveLoad& GetSaveLoad() { return m_saveLoad; }
+
+private:
+    void WireSaveLoad();
+    CSaveLoad m_saveLoad;
 };
