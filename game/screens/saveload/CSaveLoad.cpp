@@ -4,7 +4,6 @@
 #include "engine/util/CMouse.h"
 #include "game/runtime/data/GameUtil.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {

@@ -132,6 +132,25 @@ TEST(SaveLoadPlay, SavedFromPlayAndLoadedFromTheTitle)
         EXPECT_EQ(loaded.chars, saved.chars);
         EXPECT_EQ(loaded.speaker, saved.speaker);
         EXPECT_EQ(runner.App().GetVariableTable().GetValue("scene_no"), sceneNo);
+
+        // On a page; F3 opens the load screen over play, and a load there
+        // brings the saved page back once the screen has faded out.
+        r.Frames(30);
+        r.Click(400, 300);
+        ASSERT_TRUE(FramesUntil(r, [&] { return game.GetPageWait() == 1 && game.GetReadPosition() != saved.readPosition; }));
+        r.Key(VK_F3);
+        ASSERT_TRUE(FramesUntil(r, interacting));
+        EXPECT_EQ(screen.GetMode(), CSaveLoad::kLoad);
+        EXPECT_EQ(screen.GetOwner(), &game);
+        EXPECT_FALSE(play.GetDrawMessage().IsLinked()) << "the message display is out while the screen shows";
+        ClickAt(r, SlotX(3), SlotY(3));
+        EXPECT_EQ(yesNo.shown.back(), CSaveLoad::kLoadQuestion);
+        yesNo.Answer(1);
+        ASSERT_TRUE(FramesUntil(r, [&] { return game.IsLinked() && !screen.IsLinked(); }));
+        r.Frames(3);
+        EXPECT_EQ(game.GetReadPosition(), saved.readPosition);
+        EXPECT_EQ(game.GetWindow(0).text.count, saved.chars);
+        EXPECT_TRUE(play.GetDrawMessage().IsLinked()) << "play puts its overlays back";
     }));
     EXPECT_TRUE(runner.Boxes().empty());
 }
