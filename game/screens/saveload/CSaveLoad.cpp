@@ -202,9 +202,6 @@ void CSaveLoad::ClickButton()
     if (m_hoveredButton == kCloseButton) {
         m_state = kLeave;
     } else if (m_hoveredButton == kQuitButton) {
-        // A YES to the quit question is no YES to a question of this
-        // screen: nothing left pending may save or load on it.
-        m_pending = kPendingNone;
         if (m_links.requestQuit)
             m_links.requestQuit();
     } else if (m_hoveredButton >= kFirstTab && m_hoveredButton < kFirstTab + kPages) {

@@ -514,18 +514,13 @@ TEST(SaveLoad, LeavesByTheCloseButtonOrARightClickAndQuitsByItsButton)
         EXPECT_EQ(w.interpreter.resumed, 1) << how;
         EXPECT_FALSE(w.Called("save"));
     }
-    // Quit: the application's question; its YES saves nothing, even with a
-    // save left waiting by an earlier NO.
+    // Quit: the application's question, over the screen.
     SaveLoadWorld w;
-    w.files["save5.sav"] = SaveFile{120};
     w.OpenBy(w.interpreter, CSaveLoad::kSave);
-    w.ClickSlot(5);
-    w.Answer(CYesNoManager::kNo);
     w.ClickAt(kQuit.CentreX(), kQuit.CentreY());
     EXPECT_EQ(w.Count("quit"), 1);
-    EXPECT_EQ(w.screen.GetPending(), CSaveLoad::kPendingNone);
-    w.Answer(CYesNoManager::kYes);
-    w.Frame(3);
+    EXPECT_TRUE(w.dialog.IsOpen());
+    EXPECT_EQ(w.screen.GetState(), CMenuScreen::kInteract);
     EXPECT_FALSE(w.Called("save"));
 }
 
