@@ -101,6 +101,7 @@ void CGamePlay::InitSystem()
     WireHistory();
     WireFlowChart();
     WireMusicRoom();
+    WireSaveLoad();
 }
 
 int CGamePlay::IsMovieListed() { return m_app.GetTaskManager().Contains(&m_movie) ? 1 : 0; }

@@ -22,6 +22,7 @@
 #include "game/screens/flowchart/CFlowChart.h"
 #include "game/screens/layout/CMenuScreen.h"
 #include "game/screens/music/CModeSound.h"
+#include "game/screens/saveload/CSaveLoad.h"
 #include "game/screens/title/CTitle.h"
 
 class CAdvApp;
@@ -152,4 +153,12 @@ private:
 public:
     // For the tests that play through it.
     CModeSound& GetMusicRoom() { return m_musicRoom; }
+    // The save and load screen, opened from play and from the title
+    // (CGamePlaySaveLoad.cpp); wired once the application's surfaces exist.
+public:
+    CSaveLoad& GetSaveLoad() { return m_saveLoad; }
+
+private:
+    void WireSaveLoad();
+    CSaveLoad m_saveLoad;
 };

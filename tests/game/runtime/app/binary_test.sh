@@ -42,6 +42,11 @@
 #       kept as music-room-shot.png beside BIN_DIR, its play time running),
 #       the back button returns to the title, and the game ends through its
 #       menu
+#   binary_test.sh BIN_DIR SAMPLE_DIR save     on a virtual X display,
+#       driven by xdotool: from play, F2 opens the save screen, a click on
+#       an empty slot saves into it (a screenshot, kept as save-shot.png
+#       beside BIN_DIR, shows its thumbnail and date line), and the game
+#       ends through its menu (skipped, status 77, as title)
 set -euo pipefail
 
 bin=$1 sample=$2 mode=$3
@@ -504,6 +509,70 @@ music_room_run() {
   echo "appendix menu opened the music room, track lit ($lit) with its time running, back to the title, ended"
 }
 
+# The save screen from play: F2 over the first page, a click on slot 3.
+save_run() {
+  DISPLAY=$display "$bin/moriha2" 2>err.txt &
+  first=$!
+  wait_held || { cat err.txt; fail "the game never took its lock"; }
+  find_window || true
+  [ -n "$window" ] || fail "no game window"
+  click_at 400 $((200 + bar_height))
+  point_at 60 $((60 + bar_height))
+  local button=
+  for _ in $(seq 30); do
+    sleep 0.5
+    shot_of shot.png
+    button=$(colour_at shot.png 450 305)
+    [ "$button" = "#2A3354" ] && break
+  done
+  [ "$button" = "#2A3354" ] || fail "no new-game button on the title (colour $button)"
+  click_at 400 $((318 + bar_height))
+  # Play's first page, then F2 over it; the save screen's background has
+  # its mark in the top right corner.
+  local mark=
+  for _ in $(seq 20); do
+    sleep 1
+    point_at 400 $((300 + bar_height))
+    DISPLAY=$display xdotool key F2
+    sleep 1
+    shot_of shot.png
+    mark=$(colour_at shot.png 720 38)
+    [ "$mark" = "#C8D4F4" ] && break
+  done
+  [ "$mark" = "#C8D4F4" ] || fail "F2 did not open the save screen (colour $mark)"
+  # Slot 3 is empty: a click saves without a question.
+  click_at 544 $((112 + bar_height))
+  for _ in $(seq 20); do
+    [ -s game/save/save3.sav ] && break
+    sleep 0.5
+  done
+  [ -s game/save/save3.sav ] || fail "no save3.sav after the click on slot 3"
+  # The pointer stays on the slot: lit, with its date line at the bottom.
+  sleep 1
+  shot_of save.png
+  cp save.png "$bin/../save-shot.png"
+  local lit unlit
+  lit=$(colour_at save.png 544 112)
+  unlit=$(colour_at save.png 112 112)
+  [ "$lit" != "$unlit" ] || fail "slot 3 looks as the empty slot 0 ($lit)"
+  click_at 5 5
+  sleep 0.5
+  click_at 10 52
+  for _ in $(seq 10); do
+    sleep 1
+    kill -0 "$first" 2>/dev/null || break
+    point_at 325 $((340 + bar_height))
+    sleep 0.3
+    click_at 325 $((340 + bar_height))
+  done
+  local status=0
+  wait "$first" || status=$?
+  first=
+  [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
+  [ -s game/GameErrorLog.txt ] && { iconv -f CP932 -t UTF-8 game/GameErrorLog.txt; fail "the game logged errors"; }
+  echo "save screen opened by F2 (mark $mark), slot 3 saved (lit $lit, empty $unlit), ended through the menu"
+}
+
 case $mode in
   menu-exit)
     printf '# the file menu, Exit, then YES (client y 340 under the menu strip)\n10 click 5 5\n20 click 10 52\n36 move 325 359\n40 press 325 359\n44 release 325 359\n' >replay.txt
@@ -530,7 +599,7 @@ case $mode in
     flock -n "$work/moriha2_app.lock" true || fail "the lock is still held"
     echo "second instance refused; first ran on and ended cleanly"
     ;;
-  xvfb|title|config|flowchart|music-room)
+  xvfb|title|config|flowchart|music-room|save)
     command -v Xvfb >/dev/null && command -v import >/dev/null || { echo "no Xvfb or import"; exit 77; }
     [ "$mode" != xvfb ] && ! command -v xdotool >/dev/null && { echo "no xdotool"; exit 77; }
     # Xvfb picks a free display itself and says which: two of these tests
@@ -575,6 +644,10 @@ case $mode in
     fi
     if [ "$mode" = music-room ]; then
       music_room_run
+      exit 0
+    fi
+    if [ "$mode" = save ]; then
+      save_run
       exit 0
     fi
     DISPLAY=$display "$bin/moriha2" --replay replay.txt 2>err.txt &
