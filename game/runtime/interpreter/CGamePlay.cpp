@@ -97,6 +97,7 @@ void CGamePlay::InitSystem()
     m_formatter.LoadIconList(m_app.GetFileAccess());
     m_game.SetSoundServices(&m_app.GetSoundManager(), FileAccessReader(m_app.GetFileAccess(), kArchiveSound));
     m_game.ApplyVolumes();
+    WireExtras();
 }
 
 int CGamePlay::IsMovieListed() { return m_app.GetTaskManager().Contains(&m_movie) ? 1 : 0; }

@@ -17,7 +17,9 @@
 #include "game/presentation/weather/CEasyRain.h"
 #include "game/presentation/weather/CEasySnow.h"
 #include "game/runtime/interpreter/CGameMain.h"
+#include "game/screens/cg/CModeCg.h"
 #include "game/screens/layout/CMenuScreen.h"
+#include "game/screens/scene/CModeScene.h"
 #include "game/screens/title/CTitle.h"
 
 class CAdvApp;
@@ -79,6 +81,8 @@ public:
 
     // The title and what it and the start of play share with play.
     CTitle& GetTitle() { return m_title; }
+    CModeCg& GetModeCg() { return m_modeCg; }
+    CModeScene& GetModeScene() { return m_modeScene; }
     // The title's music plays on play's own system channel 0.
     CSoundChannelSet& GetSoundChannels() { return m_game.GetSoundChannels(); }
 
@@ -114,4 +118,11 @@ private:
     // What every menu screen is given (CGamePlayScreens.cpp); call after
     // the application's draw object exists.
     MenuScreenServices MakeScreenServices();
+
+    // The CG gallery and the scene replay: opened from the title's appendix
+    // menu, and back when a replay they started returns to the menu
+    // (CGamePlayExtras.cpp). Call once the draw object exists.
+    void WireExtras();
+    CModeCg m_modeCg;
+    CModeScene m_modeScene;
 };

@@ -60,10 +60,23 @@ void CGamePlay::WireLifecycle()
     links.openSaveScreen = [this] { return m_game.OpenSaveScreen(); };
     links.openConfigScreen = [this] { m_game.OpenConfig(); };
     links.showReturnScreen = [this](int mode) {
-        // The replay screens are not part of the game yet: every mode
-        // comes back to the title's menu.
+        // A replay comes back to the screen that started it; a screen that
+        // cannot take it back, and every other mode, to the title's menu.
+        int shown = 0;
+        switch (mode) {
+        case 1:
+            shown = m_modeCg.Resume();
+            break;
+        case 2:
+            shown = m_modeScene.Resume();
+            break;
+        default:
+            break;
+        }
+        if (shown)
+            return;
         if (mode != 0)
-            EngineLog().Printf("CGamePlay::ReturnToTitle モード %d の画面はないのでタイトルに戻ります", mode);
+            EngineLog().Printf("CGamePlay::ReturnToTitle モード %d の画面に戻れないのでタイトルに戻ります", mode);
         m_title.Start(1);
     };
 
@@ -94,8 +107,8 @@ void CGamePlay::WireLifecycle()
     title.isYesNoOpen = [this] { return m_game.IsYesNoOpen(); };
     title.requestQuit = [this] { m_app.RequestQuit(1); };
     title.enableTitleMenu = [this](int enabled) { m_app.EnableTitleMenu(enabled); };
-    // The load, configuration and appendix screens are not part of the
-    // game yet: their openers stay empty, and choosing them is refused.
+    // The screens not yet part of the game keep their openers empty, and
+    // choosing them is refused.
     m_title.SetLinks(std::move(title));
 }
 

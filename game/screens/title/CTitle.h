@@ -93,6 +93,7 @@ public:
     ~CTitle() override;
 
     void SetLinks(TitleLinks links) { m_links = std::move(links); }
+    TitleLinks& GetLinks() { return m_links; }
     // The back surface, the cross-fade and the timed wait the title uses
     // (not owned).
     void SetServices(CDirectDrawSurface* back, CUpdateCross* cross, CTimeWait* wait);
