@@ -1,0 +1,3 @@
+#include "tools/save/OptionEdit.h"
+
+int main(int argc, char** argv) { return tools::RunOptionCommand(argc, argv); }
