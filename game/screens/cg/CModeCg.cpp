@@ -180,8 +180,13 @@ void CModeCg::Replay(const std::string& script, int gameMode)
 {
     if (m_links.stopMusic)
         m_links.stopMusic();
-    if (m_links.startGame)
-        m_links.startGame(script);
+    // A scene that cannot start leaves the gallery as it was.
+    if (!m_links.startGame || !m_links.startGame(script)) {
+        EngineLog().Printf("CModeCg::OnClick %s を再生できません", script.c_str());
+        if (m_links.playMusic)
+            m_links.playMusic(kMusic);
+        return;
+    }
     if (m_links.setGameMode)
         m_links.setGameMode(gameMode);
     // The opener waits for the return from play rather than being called

@@ -1,5 +1,7 @@
 #include "game/screens/scene/CModeScene.h"
 
+#include "engine/util/CLogFile.h"
+
 namespace {
 
 constexpr int kScreenWidth = 800;
@@ -22,14 +24,19 @@ int CModeScene::Start(CBaseTask* owner, Callback callback)
         return 0;
     m_keptOwner = owner;
     m_keptCallback = callback;
+    m_replayKept = false;
     m_scenes.GetPages().ForgetPage();
     return Open(owner, std::move(callback));
 }
 
 int CModeScene::Resume()
 {
-    if (IsLinked())
+    // Without a replay to come back from there is no opener to return to.
+    if (IsLinked() || !m_replayKept) {
+        EngineLog().Printf("CModeScene::Resume 戻る画面がありません");
         return 0;
+    }
+    m_replayKept = false;
     m_resuming = true;
     const int opened = Open(m_keptOwner, m_keptCallback);
     m_resuming = false;
@@ -164,8 +171,14 @@ void CModeScene::OnClick(int record)
     case SceneReplayRequest::kReplay:
         if (m_links.stopMusic)
             m_links.stopMusic();
-        if (m_links.startGame)
-            m_links.startGame(r.script);
+        // A scene that cannot start leaves the list as it was.
+        if (!m_links.startGame || !m_links.startGame(r.script)) {
+            EngineLog().Printf("CModeScene::OnClick %s を再生できません", r.script.c_str());
+            if (m_links.playMusic)
+                m_links.playMusic(kMusic);
+            break;
+        }
+        m_replayKept = true;
         if (m_links.setGameMode)
             m_links.setGameMode(r.gameMode);
         // The kept opener is called when the list is finally left, not now.

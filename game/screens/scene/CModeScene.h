@@ -25,7 +25,7 @@ public:
     // 1 opened, 0 when the screen already runs.
     int Start(CBaseTask* owner, Callback callback);
     // The list again after a replay, with the opener given to Start; 0
-    // when it runs.
+    // when it runs, or when no replay left it.
     int Resume();
     // The fades' callback: listed again, and play is back to game mode 0.
     void OnFadeEnd() override;
@@ -57,6 +57,7 @@ private:
     SceneReplay m_scenes;
     int m_hovered = 0;
     bool m_resuming = false;
+    bool m_replayKept = false;
     CBaseTask* m_keptOwner = nullptr;
     Callback m_keptCallback;
     CDirectDrawSurface m_background;

@@ -256,6 +256,23 @@ TEST(CModeCg, AReplayKeepsTheOpenerAsideUntilPlayReturns)
     EXPECT_EQ(w.screen.Resume(), 0) << "nothing was left by a replay";
 }
 
+TEST(CModeCg, AReplayThatCannotStartLeavesTheGalleryAsItWas)
+{
+    CgWorld w;
+    w.vars.SetValue("g_a", 1);
+    w.listText = std::string("h1\r\nh2\r\nh3\r\n") + ",missing.txt,フラグ,g_a\r\n";
+    w.OpenByTitle();
+    ASSERT_TRUE(w.Until(w.screen, CMenuScreen::kInteract));
+    w.calls.clear();
+    w.ClickAt(CgWorld::ThumbX(0), CgWorld::ThumbY(0));
+    EXPECT_EQ(w.calls, (std::vector<std::string>{"stop music", "start missing.txt", "music title_bgm.ogg"}));
+    w.Frame(2);
+    EXPECT_TRUE(w.screen.IsLinked());
+    EXPECT_EQ(w.screen.GetState(), CMenuScreen::kInteract);
+    EXPECT_FALSE(w.screen.IsReplayKept());
+    EXPECT_EQ(w.screen.Resume(), 0);
+}
+
 TEST(CModeCg, EmptyRecordsAndAnOpenQuestion)
 {
     CgWorld w;

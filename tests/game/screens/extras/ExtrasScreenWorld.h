@@ -177,7 +177,7 @@ struct World {
         };
         links.startGame = [this](std::string_view script) {
             calls.push_back("start " + std::string(script));
-            return 1;
+            return script == "missing.txt" ? 0 : 1;
         };
         links.setGameMode = [this](int mode) { calls.push_back("mode " + std::to_string(mode)); };
         links.requestQuit = [this] { calls.push_back("quit"); };

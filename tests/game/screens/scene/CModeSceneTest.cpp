@@ -128,6 +128,25 @@ TEST(CModeScene, AReplayFromPageThreeReturnsToPageThree)
     EXPECT_EQ(w.title.resumed, 1);
 }
 
+TEST(CModeScene, NoReturnWithoutAReplayAndNoneForAMissingScene)
+{
+    SceneWorld w;
+    EXPECT_EQ(w.screen.Resume(), 0) << "never opened: nothing to return to";
+    w.vars.SetValue("g_a", 1);
+    w.listText = std::string("h1\r\nh2\r\nh3\r\n") + ",missing.txt,フラグ,g_a\r\n";
+    w.OpenByTitle();
+    ASSERT_TRUE(w.Until(w.screen, CMenuScreen::kInteract));
+    w.calls.clear();
+    w.ClickAt(SceneWorld::ThumbX(0), SceneWorld::ThumbY(0));
+    EXPECT_EQ(w.calls, (std::vector<std::string>{"stop music", "start missing.txt", "music title_bgm.ogg"}));
+    w.Frame(2);
+    EXPECT_TRUE(w.screen.IsLinked()) << "the list stays";
+    w.Send(WM_RBUTTONUP);
+    w.Frame();
+    EXPECT_EQ(w.title.resumed, 1);
+    EXPECT_EQ(w.screen.Resume(), 0) << "left by the back request, not by a replay";
+}
+
 TEST(CModeScene, OpenedAgainAfterItEndedStartsOnTheFirstPage)
 {
     SceneWorld w;
