@@ -97,6 +97,11 @@ TEST(CModeCg, ThumbnailsLockedAndUnlockedByFlagsAndSeenPictures)
         w.Frame();
         EXPECT_EQ(w.screen.GetHovered(), CgGallery::kFirstThumbnailRecord + 1);
         EXPECT_TRUE(Near(w.Thumb(1), c.unlocked[1] ? kPage1 : kCommon));
+        // The empty slot is not there to click, even where g_a unlocks it.
+        w.ClickAt(CgWorld::ThumbX(3), CgWorld::ThumbY(3));
+        EXPECT_TRUE(w.screen.IsLinked());
+        EXPECT_EQ(w.screen.GetState(), CMenuScreen::kInteract);
+        EXPECT_FALSE(std::any_of(w.calls.begin(), w.calls.end(), [](const std::string& s) { return s.rfind("start", 0) == 0; }));
     }
 }
 
