@@ -101,7 +101,7 @@ TEST(CModeCg, ThumbnailsLockedAndUnlockedByFlagsAndSeenPictures)
         w.ClickAt(CgWorld::ThumbX(3), CgWorld::ThumbY(3));
         EXPECT_TRUE(w.screen.IsLinked());
         EXPECT_EQ(w.screen.GetState(), CMenuScreen::kInteract);
-        EXPECT_FALSE(std::any_of(w.calls.begin(), w.calls.end(), [](const std::string& s) { return s.rfind("start", 0) == 0; }));
+        EXPECT_FALSE(w.StartedAny());
     }
 }
 

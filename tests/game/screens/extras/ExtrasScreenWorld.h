@@ -153,7 +153,8 @@ struct World {
                 return 0;
             surface.Create(it->second.w, it->second.h, CDirectDrawSurface::kCapsSystemMemory, 8888);
             const Colour c = it->second.colour;
-            surface.Fill(static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g), static_cast<std::uint8_t>(c.b));
+            surface.Fill(static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                         static_cast<std::uint8_t>(c.b));
             return 1;
         };
         links.loadLayout = [this](ScreenLayout& layout, std::string_view) {
@@ -221,6 +222,14 @@ struct World {
     static int ThumbY(int row) { return 80 + 120 * (row / 5); }
     static int TabX(int tab) { return 35 + 40 * tab; }
     static constexpr int kTabY = 572;
+    // Whether play of any script was asked for.
+    bool StartedAny() const
+    {
+        for (const std::string& c : calls)
+            if (c.rfind("start ", 0) == 0)
+                return true;
+        return false;
+    }
     bool Called(const std::string& call) const
     {
         for (const std::string& c : calls)

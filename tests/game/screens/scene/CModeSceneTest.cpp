@@ -70,7 +70,7 @@ TEST(CModeScene, ThumbnailsUnlockedByTheirFlags)
         if (!c.unlocked[0])
             w.ClickAt(SceneWorld::ThumbX(0), SceneWorld::ThumbY(0));
         EXPECT_TRUE(w.screen.IsLinked());
-        EXPECT_FALSE(std::any_of(w.calls.begin(), w.calls.end(), [](const std::string& c) { return c.rfind("start", 0) == 0; }));
+        EXPECT_FALSE(w.StartedAny());
     }
 }
 
