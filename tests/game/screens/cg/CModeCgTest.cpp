@@ -137,9 +137,11 @@ TEST(CModeCg, TheViewerStepsThroughTheSeenPicturesAndBack)
         int row;
         std::set<std::string> seen;
         std::vector<std::string> shown;
+        std::string missing = {}; // a picture that cannot be loaded
     };
     const Case cases[] = {
         {1, {"ev1", "ev3"}, {"ev1", "ev3"}},
+        {1, {"ev0", "ev2", "ev3"}, {"ev0"}, "ev2"},
         {1, {"ev4"}, {"ev4"}},
         {2, {"ev0", "ev1"}, {"ev0", "ev1"}},
         // Twenty names: the twentieth is the last (nothing is read past it).
@@ -151,6 +153,7 @@ TEST(CModeCg, TheViewerStepsThroughTheSeenPicturesAndBack)
     for (const Case& c : cases) {
         CgWorld w;
         w.seen = c.seen;
+        w.pictures.erase(c.missing);
         w.OpenByTitle();
         ASSERT_TRUE(w.Until(w.screen, CMenuScreen::kInteract));
         w.ClickAt(CgWorld::ThumbX(c.row), CgWorld::ThumbY(c.row));
