@@ -102,6 +102,7 @@ void CGamePlay::InitSystem()
     WireFlowChart();
     WireMusicRoom();
     WireSaveLoad();
+    WireExtras();
 }
 
 int CGamePlay::IsMovieListed() { return m_app.GetTaskManager().Contains(&m_movie) ? 1 : 0; }

@@ -23,6 +23,9 @@
 #include "game/screens/layout/CMenuScreen.h"
 #include "game/screens/music/CModeSound.h"
 #include "game/screens/saveload/CSaveLoad.h"
+#include "game/screens/cg/CModeCg.h"
+#include "game/screens/layout/CMenuScreen.h"
+#include "game/screens/scene/CModeScene.h"
 #include "game/screens/title/CTitle.h"
 
 class CAdvApp;
@@ -84,6 +87,8 @@ public:
 
     // The title and what it and the start of play share with play.
     CTitle& GetTitle() { return m_title; }
+    CModeCg& GetModeCg() { return m_modeCg; }
+    CModeScene& GetModeScene() { return m_modeScene; }
     // The title's music plays on play's own system channel 0.
     CSoundChannelSet& GetSoundChannels() { return m_game.GetSoundChannels(); }
 
@@ -161,4 +166,10 @@ public:
 private:
     void WireSaveLoad();
     CSaveLoad m_saveLoad;
+    // The CG gallery and the scene replay: opened from the title's appendix
+    // menu, and back when a replay they started returns to the menu
+    // (CGamePlayExtras.cpp). Call once the draw object exists.
+    void WireExtras();
+    CModeCg m_modeCg;
+    CModeScene m_modeScene;
 };

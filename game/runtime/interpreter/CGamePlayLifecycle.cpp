@@ -60,13 +60,26 @@ void CGamePlay::WireLifecycle()
     links.openSaveScreen = [this] { return m_game.OpenSaveScreen(); };
     links.openConfigScreen = [this] { m_game.OpenConfig(); };
     links.showReturnScreen = [this](int mode) {
-        // A script started from the music room goes back to the room.
-        if (mode == 3 && m_musicRoom.Resume())
+        // A replay comes back to the screen that started it; a screen that
+        // cannot take it back, and every other mode, to the title's menu.
+        int shown = 0;
+        switch (mode) {
+        case 1:
+            shown = m_modeCg.Resume();
+            break;
+        case 2:
+            shown = m_modeScene.Resume();
+            break;
+        case 3:
+            shown = m_musicRoom.Resume();
+            break;
+        default:
+            break;
+        }
+        if (shown)
             return;
-        // The replay screens are not part of the game yet: every mode
-        // comes back to the title's menu.
         if (mode != 0)
-            EngineLog().Printf("CGamePlay::ReturnToTitle モード %d の画面はないのでタイトルに戻ります", mode);
+            EngineLog().Printf("CGamePlay::ReturnToTitle モード %d の画面に戻れないのでタイトルに戻ります", mode);
         m_title.Start(1);
     };
 

@@ -49,7 +49,7 @@ void CMenuScreen::Fade()
         return;
     Suspend(1);
     m_services.cross->Start(kFadeMs, m_services.back, old, fresh, nullptr, this,
-                            CBaseTask::Resume(&CBaseTask::OnTransitionEnd));
+                            CBaseTask::Resume(&CMenuScreen::OnFadeEnd));
 }
 
 void CMenuScreen::Step()

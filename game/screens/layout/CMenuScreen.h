@@ -55,6 +55,9 @@ public:
     void Step();
     LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+    // The completion callback of the screen's own fades: listed again.
+    virtual void OnFadeEnd() { OnTransitionEnd(); }
+
     int GetState() const { return m_state; }
     int GetClick() const { return m_click; }
     int GetHeld() const { return m_held; }
@@ -86,8 +89,10 @@ protected:
     std::int32_t m_held = 0;
     std::int32_t m_state = kEnter;
 
-private:
+    // A 500-ms cross-fade from the back surface to the first work surface,
+    // the screen out of the list until it is over.
     void Fade();
 
+private:
     MenuScreenServices m_services;
 };

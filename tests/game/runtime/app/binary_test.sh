@@ -47,6 +47,12 @@
 #       an empty slot saves into it (a screenshot, kept as save-shot.png
 #       beside BIN_DIR, shows its thumbnail and date line), and the game
 #       ends through its menu (skipped, status 77, as title)
+#   binary_test.sh BIN_DIR SAMPLE_DIR cg     a first run ends through the
+#       menu and writes its settings file; g_clear is set in it as the
+#       sample's ending sets it; then on a virtual X display the mouse opens
+#       the title's appendix menu and the CG gallery (a screenshot, kept as
+#       cg-shot.png beside BIN_DIR), and the game ends through its menu
+#       (skipped, status 77, without Xvfb, ImageMagick or xdotool)
 set -euo pipefail
 
 bin=$1 sample=$2 mode=$3
@@ -573,6 +579,64 @@ save_run() {
   echo "save screen opened by F2 (mark $mark), slot 3 saved (lit $lit, empty $unlit), ended through the menu"
 }
 
+# The CG gallery from the title's appendix menu of a player who has seen
+# the ending.
+cg_run() {
+  printf '10 click 5 5\n20 click 10 52\n36 move 325 359\n40 press 325 359\n44 release 325 359\n' >first.txt
+  local status=0
+  SDL_VIDEODRIVER=dummy timeout 30 "$bin/moriha2" --replay first.txt 2>err.txt || status=$?
+  [ "$status" -eq 0 ] || { cat err.txt; fail "the first run did not end through its menu (status $status)"; }
+  [ -s game/sys/option.dat ] || fail "the first run wrote no settings file"
+  "$bin/moriha2-option" --to game g_clear=1 || fail "g_clear could not be set"
+  DISPLAY=$display "$bin/moriha2" 2>err.txt &
+  first=$!
+  wait_held || { cat err.txt; fail "the game never took its lock"; }
+  find_window || true
+  [ -n "$window" ] || fail "no game window"
+  click_at 400 $((200 + bar_height))
+  point_at 60 $((60 + bar_height))
+  # The appendix item, once the title's menu shows it.
+  local item
+  for _ in $(seq 30); do
+    sleep 0.5
+    shot_of shot.png
+    item=$(colour_at shot.png 450 395)
+    [ "$item" = "#2A3354" ] && break
+  done
+  [ "$item" = "#2A3354" ] || fail "no appendix item on the title (colour $item)"
+  click_at 400 $((408 + bar_height))
+  sleep 1.5
+  # The appendix menu: its CG item (the second), then the gallery.
+  click_at 400 $((363 + bar_height))
+  point_at 400 $((580 + bar_height))
+  local strip thumb
+  for _ in $(seq 20); do
+    sleep 0.5
+    shot_of cg.png
+    strip=$(colour_at cg.png 400 20)
+    [ "$strip" = "#10131C" ] && break
+  done
+  cp cg.png "$bin/../cg-shot.png"
+  thumb=$(colour_at cg.png 112 112)
+  [ "$strip" = "#10131C" ] || fail "no CG gallery (colour $strip)"
+  click_at 5 5
+  sleep 0.5
+  click_at 10 52
+  for _ in $(seq 10); do
+    sleep 1
+    kill -0 "$first" 2>/dev/null || break
+    point_at 325 $((340 + bar_height))
+    sleep 0.3
+    click_at 325 $((340 + bar_height))
+  done
+  status=0
+  wait "$first" || status=$?
+  first=
+  [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
+  [ -s game/GameErrorLog.txt ] && { iconv -f CP932 -t UTF-8 game/GameErrorLog.txt; fail "the game logged errors"; }
+  echo "appendix shown ($item), CG gallery opened (strip $strip, first thumbnail $thumb), ended through the menu"
+}
+
 case $mode in
   menu-exit)
     printf '# the file menu, Exit, then YES (client y 340 under the menu strip)\n10 click 5 5\n20 click 10 52\n36 move 325 359\n40 press 325 359\n44 release 325 359\n' >replay.txt
@@ -599,7 +663,7 @@ case $mode in
     flock -n "$work/moriha2_app.lock" true || fail "the lock is still held"
     echo "second instance refused; first ran on and ended cleanly"
     ;;
-  xvfb|title|config|flowchart|music-room|save)
+  xvfb|title|config|flowchart|music-room|save|cg)
     command -v Xvfb >/dev/null && command -v import >/dev/null || { echo "no Xvfb or import"; exit 77; }
     [ "$mode" != xvfb ] && ! command -v xdotool >/dev/null && { echo "no xdotool"; exit 77; }
     # Xvfb picks a free display itself and says which: two of these tests
@@ -648,6 +712,10 @@ case $mode in
     fi
     if [ "$mode" = save ]; then
       save_run
+      exit 0
+    fi
+    if [ "$mode" = cg ]; then
+      cg_run
       exit 0
     fi
     DISPLAY=$display "$bin/moriha2" --replay replay.txt 2>err.txt &

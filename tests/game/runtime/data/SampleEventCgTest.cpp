@@ -14,8 +14,8 @@ TEST(SampleEventCgList, NumbersTheSamplesPictures)
     CEventCgList list;
     ASSERT_EQ(list.Load(files), 1);
     EXPECT_EQ(list.GetCount(), 3);
-    EXPECT_EQ(list.Find("ev_station_night"), 0);
-    EXPECT_EQ(list.Find("EV_LAST_TRAIN"), 2);
+    EXPECT_EQ(list.Find("ev_station_night.bmp"), 0);
+    EXPECT_EQ(list.Find("EV_LAST_TRAIN.BMP"), 2);
 }
 
 } // namespace

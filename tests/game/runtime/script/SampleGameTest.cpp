@@ -120,10 +120,11 @@ TEST_F(SampleGameTest, ReadStateOfTheSample)
     CReadState table;
     ASSERT_EQ(table.Build(*m_files.GetArchive(kArchiveScript)), 1);
     // In the archive's name order; ver.txt is not tracked.
-    ASSERT_EQ(table.EntryCount(), 10);
+    ASSERT_EQ(table.EntryCount(), 13);
     const std::vector<std::pair<std::string, int>> expected{
         {"calls.txt", 2},   {"calls2.txt", 3}, {"choices.txt", 16}, {"choices2.txt", 3}, {"images.txt", 41},
-        {"letterbox.txt", 4}, {"main.txt", 25}, {"memory.txt", 2}, {"sound.txt", 10}, {"station.txt", 6}};
+        {"letterbox.txt", 4}, {"main.txt", 25}, {"memory.txt", 2}, {"replay_calls.txt", 1},
+        {"replay_memory.txt", 1}, {"replay_station.txt", 1}, {"sound.txt", 10}, {"station.txt", 6}};
     for (int i = 0; i < table.EntryCount(); ++i) {
         EXPECT_EQ(table.Entry(i).name, expected[i].first);
         EXPECT_EQ(table.Entry(i).PageCount(), expected[i].second) << expected[i].first;

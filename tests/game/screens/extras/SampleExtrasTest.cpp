@@ -81,7 +81,7 @@ TEST_F(SampleExtrasTest, GalleryEntriesNameEventPicturesAndScripts)
     EXPECT_EQ(entries, 5);
     EXPECT_TRUE(gallery.GetPages().GetList().Entry(0, 2).NeedsAll());
     EXPECT_TRUE(gallery.GetPages().GetList().Entry(0, 4).IsEmptySlot());
-    EXPECT_EQ(gallery.GetPages().GetList().Entry(1, 0).names[0], "ev_last_train") << "the second page";
+    EXPECT_EQ(gallery.GetPages().GetList().Entry(1, 0).names[0], "ev_last_train.bmp") << "the second page";
 }
 
 TEST_F(SampleExtrasTest, ScenesReplayScriptsOnceTheGameIsCleared)
@@ -104,7 +104,7 @@ TEST_F(SampleExtrasTest, ScenesReplayScriptsOnceTheGameIsCleared)
             }
         }
     }
-    EXPECT_EQ(scenes.GetPages().GetList().Entry(1, 0).name, "calls.txt");
+    EXPECT_EQ(scenes.GetPages().GetList().Entry(1, 0).name, "replay_calls.txt");
 }
 
 TEST_F(SampleExtrasTest, TracksAreSoundsMoviesAndScriptsOfTheSample)
