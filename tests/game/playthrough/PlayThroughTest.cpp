@@ -302,6 +302,9 @@ TEST(PlayThrough, TheWholeGameAsAPlayer)
         EXPECT_EQ(music->IsPlaying(), 0);
         EXPECT_STREQ(game.GetScriptState().scriptName, "main.txt");
         EXPECT_STREQ(game.GetWindow(0).text.speaker, "案内");
+        // The first page typed out: the window, the speaker, the page icon.
+        ASSERT_TRUE(p.Until([&] { return game.IsPageIconShown() != 0; }));
+        p.Look("playthrough-page.png");
 
         // Every scene up to the rain. The choices as a player takes them:
         // the second row by the mouse, the third by the keys, the five
