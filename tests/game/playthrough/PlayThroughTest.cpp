@@ -7,7 +7,8 @@
 //
 // Only input reaches the game: clicks at the positions a player would
 // click, and keys. The test looks at what a player sees (pictures) and at
-// the state behind it (variables, read-state, sound channels, files).
+// the state behind it (variables, read-state, sound channels and the
+// buffers on the sound device, files).
 //
 // The pictures of the checkpoints are written as PNG files into the
 // working folder (playthrough-*.png), where the real program's run under
@@ -19,6 +20,7 @@
 #include "platform/win/WinMessages.h"
 #include "platform/window/MessageQueue.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/RecordingSoundDevice.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -103,11 +105,15 @@ std::string FileBytes(const fs::path& path)
 // The player, and what the test notes while the game runs.
 class Player {
 public:
-    Player(FrameRunner& runner, CGamePlay& play) : r(runner), play(play), game(play.GetGameMain()) {}
+    Player(FrameRunner& runner, CGamePlay& play, const framerunner::RecordingSoundDevice& sound)
+        : r(runner), play(play), game(play.GetGameMain()), sound(sound)
+    {
+    }
 
     FrameRunner& r;
     CGamePlay& play;
     CGameMain& game;
+    const framerunner::RecordingSoundDevice& sound;
 
     // Seen on the way, frame by frame.
     std::set<std::string> transitions;
@@ -115,6 +121,11 @@ public:
     bool rain = false, snow = false, leaves = false;
     bool musicLooping = false;
     int voicesTogether = 0;
+    // On the sound device: the most buffers playing at once of the
+    // voices' format (22,050 Hz mono) and of the MP3 effect's (44,100 Hz
+    // stereo).
+    int monoTogether = 0;
+    int stereo44 = 0;
     int choicesDecided = 0;
 
     // One frame, noting what runs. Movies and sounds play in real time
@@ -251,6 +262,8 @@ private:
         for (const auto& [name, task] : all)
             if (tasks.Contains(task))
                 transitions.insert(name);
+        monoTogether = std::max(monoTogether, sound.Playing(22050, 1));
+        stereo44 = std::max(stereo44, sound.Playing(44100, 2));
         rain = rain || play.GetRain().IsLinked();
         snow = snow || play.GetSnow().IsLinked();
         leaves = leaves || play.GetLeaf().IsLinked();
@@ -269,13 +282,15 @@ private:
 
 TEST(PlayThrough, TheWholeGameAsAPlayer)
 {
+    framerunner::RecordingSoundDevice sound;
+    platform::ScopedSoundDeviceFactory device(sound.Factory());
     FrameRunner runner;
     CGamePlay play(runner.App());
     play.SetFirstScreen(CGamePlay::FirstScreen::kTitle);
     runner.App().SetPlayServices(&play);
     const fs::path folder(runner.Folder());
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
-        Player p(r, play);
+        Player p(r, play, sound);
         CTitle& title = play.GetTitle();
         CGameMain& game = play.GetGameMain();
         CVariableTable& vars = runner.App().GetVariableTable();
@@ -295,11 +310,15 @@ TEST(PlayThrough, TheWholeGameAsAPlayer)
         EXPECT_FALSE(Near(first.Pixel(450, 395), 0x2A, 0x33, 0x54)) << "no appendix item on a first play";
         EXPECT_EQ(music->IsPlaying(), 1) << "the title music";
         EXPECT_EQ(music->IsLooping(), 1);
+        // (The title music is 22,050 Hz stereo, as the scene's music.)
+        EXPECT_EQ(sound.Playing(22050, 2), 1) << "the title music reaches the sound device";
+        const int liveAtTitle = sound.Live();
 
         // New game: the first page of main.txt, the title music stopped.
         p.ClickAt(kNewGameX, kNewGameY);
         ASSERT_TRUE(p.Until([&] { return game.IsLinked() && game.GetPageWait() == 1; }));
         EXPECT_EQ(music->IsPlaying(), 0);
+        EXPECT_EQ(sound.Playing(22050, 2), 0);
         EXPECT_STREQ(game.GetScriptState().scriptName, "main.txt");
         EXPECT_STREQ(game.GetWindow(0).text.speaker, "案内");
         // The first page typed out: the window, the speaker, the page icon.
@@ -349,6 +368,9 @@ TEST(PlayThrough, TheWholeGameAsAPlayer)
         EXPECT_EQ(p.transitions.size(), 9u) << "every kind of screen change";
         EXPECT_TRUE(p.musicLooping) << "the scene's music";
         EXPECT_EQ(p.voicesTogether, 3) << "three voices on one page";
+        EXPECT_GE(p.monoTogether, 3) << "the three voices reach the sound device together";
+        EXPECT_GE(p.stereo44, 1) << "the MP3 effect reaches the sound device";
+
         EXPECT_EQ(p.movies, (std::set<std::string>{"op.mpg", "ed.mpg"}));
         EXPECT_TRUE(p.rain);
         EXPECT_FALSE(p.snow);
@@ -389,6 +411,7 @@ TEST(PlayThrough, TheWholeGameAsAPlayer)
         ASSERT_TRUE(p.Until([&] { return title.IsLinked() && title.GetState() == CTitle::kMenu; }));
         EXPECT_FALSE(game.IsLinked());
         EXPECT_EQ(music->IsPlaying(), 1);
+        EXPECT_EQ(sound.Live(), liveAtTitle) << "the play's sounds are given back";
         ASSERT_TRUE(fs::exists(options));
         ASSERT_TRUE(fs::exists(folder / "sys" / "kidoku.dat"));
         const std::string optionsBefore = FileBytes(options);
@@ -452,6 +475,10 @@ TEST(PlayThrough, TheWholeGameAsAPlayer)
         tools::Picture cleared = p.Look("playthrough-title-cleared.png");
         EXPECT_TRUE(Near(cleared.Pixel(450, 395), 0x2A, 0x33, 0x54)) << "the appendix item";
         EXPECT_NE(FileBytes(options), optionsBefore) << "the clear flag is kept in option.dat";
+        // Every buffer of the plays was given back: only the title music's
+        // is there, and plays.
+        EXPECT_EQ(sound.Live(), liveAtTitle);
+        EXPECT_EQ(sound.Playing(22050, 2), 1);
         // Every page of main.txt on the tour was read; the branch not
         // taken (page 10) was not.
         const ReadStateEntry& main = read.Entry(read.FindScript("main.txt"));
