@@ -237,10 +237,27 @@ playthrough_run() {
   # Quick save asks first; YES writes save/saveq.sav.
   key F5
   answer_yes test -s game/save/saveq.sav || fail "the quick save wrote no save/saveq.sav"
-  page_clicks 6
-  # Quick load: the saved page fades in again.
+  point_at 60 $((60 + bar_height))
+  sleep 0.5
+  shot_of shot.png
+  game_picture shot.png saved.png
+  page_clicks 12
+  point_at 60 $((60 + bar_height))
+  sleep 0.5
+  shot_of shot.png
+  game_picture shot.png later.png
+  [ "$(differing saved.png later.png)" != 0 ] || fail "the play did not go on after the quick save"
+  # Quick load: the saved page fades in again, nearer the picture at the
+  # save than the one it replaces (the page icon and the pictures may move).
   key F6
-  sleep 1.5
+  local loaded=
+  for _ in $(seq 10); do
+    sleep 0.5
+    shot_of shot.png || continue
+    game_picture shot.png loaded.png
+    [ "$(differing loaded.png saved.png)" -lt "$(differing loaded.png later.png)" ] && { loaded=1; break; }
+  done
+  [ -n "$loaded" ] || fail "the quick load did not bring back the saved page"
   # Back to the title through its question: the same title as before.
   key F12
   answer_yes title_shown || fail "no title after the return to the title"
