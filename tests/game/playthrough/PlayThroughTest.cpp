@@ -370,7 +370,6 @@ TEST(PlayThrough, TheWholeGameAsAPlayer)
         EXPECT_EQ(p.voicesTogether, 3) << "three voices on one page";
         EXPECT_GE(p.monoTogether, 3) << "the three voices reach the sound device together";
         EXPECT_GE(p.stereo44, 1) << "the MP3 effect reaches the sound device";
-
         EXPECT_EQ(p.movies, (std::set<std::string>{"op.mpg", "ed.mpg"}));
         EXPECT_TRUE(p.rain);
         EXPECT_FALSE(p.snow);
@@ -401,7 +400,7 @@ TEST(PlayThrough, TheWholeGameAsAPlayer)
             EXPECT_STREQ(game.GetSoundChannels().GetRecord(0)->fileName, "bgm01.ogg");
             EXPECT_EQ(bgm->IsPlaying(), 1) << "the music comes back with the load";
         }
-        EXPECT_TRUE(p.Until([&] { return !p.play.GetTransitions().cross.IsLinked(); }));
+        EXPECT_TRUE(p.Until([&] { return !play.GetTransitions().cross.IsLinked(); }));
 
         // Back to the title (F12) through its question: the read pages and
         // the settings are written, the title music plays again.
