@@ -122,7 +122,7 @@ TEST(SamplePlay, ClickingThroughTheWholeScenario)
         EXPECT_EQ(vars.GetValue("g_clear"), 1);
         // Every page of the scenes the hub reaches in turn (a movie skipped
         // by a click or played out, by how the frames fall, takes a click
-        // more or less); the tour then starts over.
+        // more or less); the ending then returns to the title.
         EXPECT_GE(clicks, 95);
         EXPECT_LE(clicks, 110);
         EXPECT_EQ(vars.GetValue("big"), 1234567);
