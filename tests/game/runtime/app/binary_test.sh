@@ -47,10 +47,9 @@
 #       an empty slot saves into it (a screenshot, kept as save-shot.png
 #       beside BIN_DIR, shows its thumbnail and date line), and the game
 #       ends through its menu (skipped, status 77, as title)
-#   binary_test.sh BIN_DIR SAMPLE_DIR cg     a first run ends through the
-#       menu and writes its settings file; g_clear is set in it as the
-#       sample's ending sets it; then on a virtual X display the mouse opens
-#       the title's appendix menu and the CG gallery (a screenshot, kept as
+#   binary_test.sh BIN_DIR SAMPLE_DIR cg     over the settings file of a
+#       player who has seen the ending (written by moriha2-option), on a
+#       virtual X display the mouse opens the title's appendix menu and the CG gallery (a screenshot, kept as
 #       cg-shot.png beside BIN_DIR), and the game ends through its menu
 #       (skipped, status 77, without Xvfb, ImageMagick or xdotool)
 #   binary_test.sh BIN_DIR SAMPLE_DIR playthrough PLAY_TEST     the whole
@@ -142,44 +141,49 @@ click_at() {
   sleep 0.1
   DISPLAY=$display xdotool mouseup 1
 }
-title_run() {
-  DISPLAY=$display "$bin/moriha2" 2>err.txt &
+# The colour at (x, y) of a fresh screenshot into file, once it is the
+# one wanted (at most tries half-seconds, 20 by default); the colour seen
+# last.
+wait_colour() {
+  local seen=
+  for _ in $(seq "${5:-20}"); do
+    shot_of "$1"
+    seen=$(colour_at "$1" "$2" "$3")
+    [ "$seen" = "$4" ] && break
+    sleep 0.5
+  done
+  echo "$seen"
+}
+right_click() {
+  DISPLAY=$display xdotool mousedown 3
+  sleep 0.1
+  DISPLAY=$display xdotool mouseup 3
+}
+# The game in a real window on the virtual display (arguments go to the
+# game), its window found.
+start_game() {
+  DISPLAY=$display "$bin/moriha2" "$@" 2>err.txt &
   first=$!
   wait_held || { cat err.txt; fail "the game never took its lock"; }
   find_window || true
   [ -n "$window" ] || fail "no game window"
-  # A click during the logo jumps to the title's background fade.
+}
+# A click during the logo jumps to the title's background fade; then the
+# title's menu, its new-game button in the normal look (in shot.png).
+to_title_menu() {
   click_at 400 $((200 + bar_height))
   point_at 60 $((60 + bar_height))
-  # The new-game button in its normal look, the night sky of a first play
-  # around it, once the fades are over.
-  local button sky
-  for _ in $(seq 30); do
-    sleep 0.5
-    shot_of shot.png
-    button=$(colour_at shot.png 450 305)
-    [ "$button" = "#2A3354" ] && break
-  done
-  cp shot.png "$bin/../title-shot.png"
-  sky=$(colour_at shot.png 40 200)
-  [ "$button" = "#2A3354" ] || fail "no new-game button on the title (colour $button)"
-  [ "$sky" != "#000000" ] && [ "$sky" != "#FFFFFF" ] || fail "no title background (colour $sky)"
-  # New game: the title fades into the first page of play.
-  click_at 400 $((318 + bar_height))
-  # The title fades into play over a second; a loaded machine takes longer.
-  local after
-  for _ in $(seq 20); do
-    sleep 0.5
-    shot_of play.png
-    after=$(colour_at play.png 450 305)
-    [ "$after" != "#2A3354" ] && [ "$after" != "#4A64A8" ] && break
-  done
-  [ "$after" != "#2A3354" ] && [ "$after" != "#4A64A8" ] || fail "the title still shows after new game"
+  local button
+  button=$(wait_colour shot.png 450 305 "#2A3354" 30)
+  [ "$button" = "#2A3354" ] || fail "no title menu (colour $button)"
+}
+# The file menu's Exit and the question's YES: the game must end with
+# status 0 and no error logged. A click that comes while the question
+# still fades in is not taken, so YES is clicked until the game ends.
+quit_through_menu() {
   click_at 5 5
   sleep 0.5
   click_at 10 52
-  # The quit question fades in; YES ends the game. A click that comes
-  # while the question still fades in is not taken, so click again.
   for _ in $(seq 10); do
     sleep 1
     kill -0 "$first" 2>/dev/null || break
@@ -192,28 +196,37 @@ title_run() {
   first=
   [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
   [ -s game/GameErrorLog.txt ] && { iconv -f CP932 -t UTF-8 game/GameErrorLog.txt; fail "the game logged errors"; }
-  echo "logo skipped, title shown (button $button, sky $sky), new game played ($after), ended through the menu"
+  return 0
+}
+title_run() {
+  start_game
+  to_title_menu
+  cp shot.png "$bin/../title-shot.png"
+  # The night sky of a first play around the buttons.
+  local sky
+  sky=$(colour_at shot.png 40 200)
+  [ "$sky" != "#000000" ] && [ "$sky" != "#FFFFFF" ] || fail "no title background (colour $sky)"
+  # New game: the title fades into the first page of play.
+  click_at 400 $((318 + bar_height))
+  # The title fades into play over a second; a loaded machine takes longer.
+  local after
+  for _ in $(seq 20); do
+    sleep 0.5
+    shot_of play.png
+    after=$(colour_at play.png 450 305)
+    [ "$after" != "#2A3354" ] && [ "$after" != "#4A64A8" ] && break
+  done
+  [ "$after" != "#2A3354" ] && [ "$after" != "#4A64A8" ] || fail "the title still shows after new game"
+  quit_through_menu
+  echo "logo skipped, title shown (sky $sky), new game played ($after), ended through the menu"
 }
 
 # The configuration screen with the mouse: the colours checked are the
 # sample's own (the option panel of setting_BG, the BGM slider's knob, fill
 # and track in settingbutton's bars, the bar's rows at y 362..369).
 config_run() {
-  DISPLAY=$display "$bin/moriha2" 2>err.txt &
-  first=$!
-  wait_held || { cat err.txt; fail "the game never took its lock"; }
-  find_window || true
-  [ -n "$window" ] || fail "no game window"
-  click_at 400 $((200 + bar_height))
-  point_at 60 $((60 + bar_height))
-  local button
-  for _ in $(seq 30); do
-    sleep 0.5
-    shot_of shot.png
-    button=$(colour_at shot.png 450 305)
-    [ "$button" = "#2A3354" ] && break
-  done
-  [ "$button" = "#2A3354" ] || fail "no title menu (colour $button)"
+  start_game
+  to_title_menu
   # The settings item of the sample's title layout.
   click_at 400 $((498 + bar_height))
   local panel
@@ -249,31 +262,11 @@ config_run() {
     fail "the BGM slider did not move to 3 (knob $knob, fill $fill, track $track)"
   # A right click leaves for the title (the release a moment after the
   # press, as for the left button).
-  DISPLAY=$display xdotool mousedown 3
-  sleep 0.1
-  DISPLAY=$display xdotool mouseup 3
-  for _ in $(seq 20); do
-    sleep 0.5
-    shot_of shot.png
-    button=$(colour_at shot.png 450 305)
-    [ "$button" = "#2A3354" ] && break
-  done
+  right_click
+  local button
+  button=$(wait_colour shot.png 450 305 "#2A3354")
   [ "$button" = "#2A3354" ] || fail "the title does not come back after the right click (colour $button)"
-  click_at 5 5
-  sleep 0.5
-  click_at 10 52
-  for _ in $(seq 10); do
-    sleep 1
-    kill -0 "$first" 2>/dev/null || break
-    point_at 325 $((340 + bar_height))
-    sleep 0.3
-    click_at 325 $((340 + bar_height))
-  done
-  local status=0
-  wait "$first" || status=$?
-  first=
-  [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
-  [ -s game/GameErrorLog.txt ] && { iconv -f CP932 -t UTF-8 game/GameErrorLog.txt; fail "the game logged errors"; }
+  quit_through_menu
   # option.dat: 8 + 48 N + 292 S bytes of variables, then the settings
   # block; word 16 is the BGM level.
   local numbers strings offset level
@@ -285,40 +278,11 @@ config_run() {
   echo "configuration opened from the title, BGM slider dragged to 3 (kept in option.dat), back to the title by a right click"
 }
 
-# The backlog's screen: a virtual display of its own, new game from the
-# title, three pages, the wheel, a right click and out through the menu.
-backlog_display() {
-  command -v Xvfb >/dev/null && command -v import >/dev/null && command -v xdotool >/dev/null ||
-    { echo "no Xvfb, import or xdotool"; exit 77; }
-  display=
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display.txt" 2>/dev/null &
-  xvfb=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display.txt" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/display.txt" ] && display=":$(head -n1 "$work/display.txt")"
-  [ -n "$display" ] || fail "no free display"
-  unset SDL_VIDEODRIVER
-  echo "leak:libdbus-1.so" >lsan.supp
-  export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-}
+# The backlog: new game from the title, three pages, the wheel, a right
+# click and out through the menu.
 backlog_run() {
-  DISPLAY=$display "$bin/moriha2" 2>err.txt &
-  first=$!
-  wait_held || { cat err.txt; fail "the game never took its lock"; }
-  find_window || true
-  [ -n "$window" ] || fail "no game window"
-  click_at 400 $((200 + bar_height))
-  point_at 60 $((60 + bar_height))
-  local button
-  for _ in $(seq 30); do
-    sleep 0.5
-    shot_of shot.png
-    button=$(colour_at shot.png 450 305)
-    [ "$button" = "#2A3354" ] && break
-  done
-  [ "$button" = "#2A3354" ] || fail "no new-game button on the title (colour $button)"
+  start_game
+  to_title_menu
   click_at 400 $((318 + bar_height))
   sleep 2
   # Three pages; each click shows the next.
@@ -339,9 +303,7 @@ backlog_run() {
   cp backlog.png "$bin/../backlog-shot.png"
   [ "$track" = "#1C2230" ] || fail "no backlog after the wheel (colour $track at its track)"
   # A right click goes back to play (its release a moment after the press).
-  DISPLAY=$display xdotool mousedown 3
-  sleep 0.1
-  DISPLAY=$display xdotool mouseup 3
+  right_click
   local after
   for _ in $(seq 20); do
     sleep 0.5
@@ -350,53 +312,20 @@ backlog_run() {
     [ "$after" != "#1C2230" ] && break
   done
   [ "$after" != "#1C2230" ] || fail "the backlog still shows after a right click"
-  click_at 5 5
-  sleep 0.5
-  click_at 10 52
-  for _ in $(seq 10); do
-    sleep 1
-    kill -0 "$first" 2>/dev/null || break
-    point_at 325 $((340 + bar_height))
-    sleep 0.3
-    click_at 325 $((340 + bar_height))
-  done
-  local status=0
-  wait "$first" || status=$?
-  first=
-  [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
-  [ -s game/GameErrorLog.txt ] && { iconv -f CP932 -t UTF-8 game/GameErrorLog.txt; fail "the game logged errors"; }
+  quit_through_menu
   echo "three pages played, the wheel opened the backlog, a right click left it, ended through the menu"
 }
 
-# The colour at (x, y) of a fresh screenshot into file, once it is want
-# (at most about ten seconds); the colour seen last.
-wait_colour() {
-  local seen=
-  for _ in $(seq 20); do
-    shot_of "$1"
-    seen=$(colour_at "$1" "$2" "$3")
-    [ "$seen" = "$4" ] && break
-    sleep 0.5
-  done
-  echo "$seen"
-}
 flowchart_run() {
   # A player who has played the sample to its end: the appendix shows and
   # the prologue's route and its scenes passed are lit.
   "$bin/moriha2-option" --to "$work/game" g_clear=1 g_flow_prologue=1 g_Prologue-01=1 g_Prologue-02=1 \
     g_Prologue-03=1 g_Prologue-ED=1 >/dev/null
-  DISPLAY=$display "$bin/moriha2" 2>err.txt &
-  first=$!
-  wait_held || { cat err.txt; fail "the game never took its lock"; }
-  find_window || true
-  [ -n "$window" ] || fail "no game window"
-  click_at 400 $((200 + bar_height))
-  point_at 60 $((60 + bar_height))
-  # The title's menu, then its appendix (おまけ): the flow chart item lies
-  # where the scenario item of the main menu was.
+  start_game
+  to_title_menu
+  # Its appendix (おまけ): the flow chart item lies where the scenario item
+  # of the main menu was.
   local seen
-  seen=$(wait_colour shot.png 450 305 "#2A3354")
-  [ "$seen" = "#2A3354" ] || fail "no title menu (colour $seen)"
   click_at 400 $((408 + bar_height))
   point_at 60 $((60 + bar_height))
   sleep 2
@@ -420,37 +349,17 @@ flowchart_run() {
   dark=$(colour_at chart.png 316 312)
   [ "$dark" = "#303848" ] || fail "the prologue's fourth scene is not dark (colour $dark)"
   # A right click: the route selection again.
-  DISPLAY=$display xdotool mousedown 3
-  sleep 0.1
-  DISPLAY=$display xdotool mouseup 3
+  right_click
   seen=$(wait_colour back.png 356 220 "#283048")
   [ "$seen" = "#283048" ] || fail "a right click did not go back to the route selection (colour $seen)"
-  click_at 5 5
-  sleep 0.5
-  click_at 10 52
-  for _ in $(seq 10); do
-    sleep 1
-    kill -0 "$first" 2>/dev/null || break
-    point_at 325 $((340 + bar_height))
-    sleep 0.3
-    click_at 325 $((340 + bar_height))
-  done
-  local status=0
-  wait "$first" || status=$?
-  first=
-  [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
-  [ -s game/GameErrorLog.txt ] && { iconv -f CP932 -t UTF-8 game/GameErrorLog.txt; fail "the game logged errors"; }
+  quit_through_menu
   echo "flow chart opened from the title's appendix: prologue route lit, its chart lit, back by a right click"
 }
 
 # The music room, opened from the title's appendix menu.
 music_room_run() {
   "$bin/moriha2-option" --to "$work/game" g_clear=1 || fail "no settings file"
-  DISPLAY=$display "$bin/moriha2" 2>err.txt &
-  first=$!
-  wait_held || { cat err.txt; fail "the game never took its lock"; }
-  find_window || true
-  [ -n "$window" ] || fail "no game window"
+  start_game
   click_at 400 $((200 + bar_height))
   point_at 60 $((60 + bar_height))
   # The appendix item (only after the ending) in its normal look.
@@ -508,41 +417,14 @@ music_room_run() {
     [ "$colour" = "#2A3354" ] && break
   done
   [ "$colour" = "#2A3354" ] || fail "the title did not come back after the room (colour $colour)"
-  click_at 5 5
-  sleep 0.5
-  click_at 10 52
-  for _ in $(seq 10); do
-    sleep 1
-    kill -0 "$first" 2>/dev/null || break
-    point_at 325 $((340 + bar_height))
-    sleep 0.3
-    click_at 325 $((340 + bar_height))
-  done
-  local status=0
-  wait "$first" || status=$?
-  first=
-  [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
-  [ -s game/GameErrorLog.txt ] && { iconv -f CP932 -t UTF-8 game/GameErrorLog.txt; fail "the game logged errors"; }
+  quit_through_menu
   echo "appendix menu opened the music room, track lit ($lit) with its time running, back to the title, ended"
 }
 
 # The save screen from play: F2 over the first page, a click on slot 3.
 save_run() {
-  DISPLAY=$display "$bin/moriha2" 2>err.txt &
-  first=$!
-  wait_held || { cat err.txt; fail "the game never took its lock"; }
-  find_window || true
-  [ -n "$window" ] || fail "no game window"
-  click_at 400 $((200 + bar_height))
-  point_at 60 $((60 + bar_height))
-  local button=
-  for _ in $(seq 30); do
-    sleep 0.5
-    shot_of shot.png
-    button=$(colour_at shot.png 450 305)
-    [ "$button" = "#2A3354" ] && break
-  done
-  [ "$button" = "#2A3354" ] || fail "no new-game button on the title (colour $button)"
+  start_game
+  to_title_menu
   click_at 400 $((318 + bar_height))
   # Play's first page, then F2 over it; the save screen's background has
   # its mark in the top right corner.
@@ -572,38 +454,15 @@ save_run() {
   lit=$(colour_at save.png 544 112)
   unlit=$(colour_at save.png 112 112)
   [ "$lit" != "$unlit" ] || fail "slot 3 looks as the empty slot 0 ($lit)"
-  click_at 5 5
-  sleep 0.5
-  click_at 10 52
-  for _ in $(seq 10); do
-    sleep 1
-    kill -0 "$first" 2>/dev/null || break
-    point_at 325 $((340 + bar_height))
-    sleep 0.3
-    click_at 325 $((340 + bar_height))
-  done
-  local status=0
-  wait "$first" || status=$?
-  first=
-  [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
-  [ -s game/GameErrorLog.txt ] && { iconv -f CP932 -t UTF-8 game/GameErrorLog.txt; fail "the game logged errors"; }
+  quit_through_menu
   echo "save screen opened by F2 (mark $mark), slot 3 saved (lit $lit, empty $unlit), ended through the menu"
 }
 
 # The CG gallery from the title's appendix menu of a player who has seen
 # the ending.
 cg_run() {
-  printf '10 click 5 5\n20 click 10 52\n36 move 325 359\n40 press 325 359\n44 release 325 359\n' >first.txt
-  local status=0
-  SDL_VIDEODRIVER=dummy timeout 30 "$bin/moriha2" --replay first.txt 2>err.txt || status=$?
-  [ "$status" -eq 0 ] || { cat err.txt; fail "the first run did not end through its menu (status $status)"; }
-  [ -s game/sys/option.dat ] || fail "the first run wrote no settings file"
-  "$bin/moriha2-option" --to game g_clear=1 || fail "g_clear could not be set"
-  DISPLAY=$display "$bin/moriha2" 2>err.txt &
-  first=$!
-  wait_held || { cat err.txt; fail "the game never took its lock"; }
-  find_window || true
-  [ -n "$window" ] || fail "no game window"
+  "$bin/moriha2-option" --to game g_clear=1 >/dev/null || fail "g_clear could not be set"
+  start_game
   click_at 400 $((200 + bar_height))
   point_at 60 $((60 + bar_height))
   # The appendix item, once the title's menu shows it.
@@ -630,21 +489,7 @@ cg_run() {
   cp cg.png "$bin/../cg-shot.png"
   thumb=$(colour_at cg.png 112 112)
   [ "$strip" = "#10131C" ] || fail "no CG gallery (colour $strip)"
-  click_at 5 5
-  sleep 0.5
-  click_at 10 52
-  for _ in $(seq 10); do
-    sleep 1
-    kill -0 "$first" 2>/dev/null || break
-    point_at 325 $((340 + bar_height))
-    sleep 0.3
-    click_at 325 $((340 + bar_height))
-  done
-  status=0
-  wait "$first" || status=$?
-  first=
-  [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
-  [ -s game/GameErrorLog.txt ] && { iconv -f CP932 -t UTF-8 game/GameErrorLog.txt; fail "the game logged errors"; }
+  quit_through_menu
   echo "appendix shown ($item), CG gallery opened (strip $strip, first thumbnail $thumb), ended through the menu"
 }
 
@@ -710,11 +555,7 @@ playthrough_run() {
   (cd headless && SDL_VIDEODRIVER=dummy "$playtest" --gtest_filter=PlayThrough.* >log.txt 2>&1) ||
     { cat headless/log.txt; fail "the headless play-through failed"; }
   local start=$SECONDS
-  DISPLAY=$display "$bin/moriha2" 2>err.txt &
-  first=$!
-  wait_held || { cat err.txt; fail "the game never took its lock"; }
-  find_window || true
-  [ -n "$window" ] || fail "no game window"
+  start_game
   click_at 400 $((200 + bar_height))
   point_at 60 $((60 + bar_height))
   await_picture headless/playthrough-title.png title.png 20
@@ -776,23 +617,8 @@ playthrough_run() {
   point_at 60 $((60 + bar_height))
   await_picture headless/playthrough-title-cleared.png title-cleared.png 20
   local played=$((SECONDS - start))
-  # Quit through the file menu's Exit and YES.
-  click_at 5 5
-  sleep 0.5
-  click_at 10 52
-  for _ in $(seq 10); do
-    sleep 1
-    kill -0 "$first" 2>/dev/null || break
-    point_at 325 $((340 + bar_height))
-    sleep 0.3
-    click_at 325 $((340 + bar_height))
-  done
-  local status=0
-  wait "$first" || status=$?
-  first=
-  [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
+  quit_through_menu
   [ -s game/sys/option.dat ] || fail "no sys/option.dat"
-  [ -s game/GameErrorLog.txt ] && { iconv -f CP932 -t UTF-8 game/GameErrorLog.txt; fail "the game logged errors"; }
   echo "played through in ${played}s: title, first page and cleared title equal the headless pictures"
 }
 
@@ -822,7 +648,7 @@ case $mode in
     flock -n "$work/moriha2_app.lock" true || fail "the lock is still held"
     echo "second instance refused; first ran on and ended cleanly"
     ;;
-  xvfb|title|config|flowchart|music-room|save|cg|playthrough)
+  xvfb|title|config|flowchart|music-room|save|cg|playthrough|backlog)
     command -v Xvfb >/dev/null && command -v import >/dev/null || { echo "no Xvfb or import"; exit 77; }
     [ "$mode" != xvfb ] && ! command -v xdotool >/dev/null && { echo "no xdotool"; exit 77; }
     # Xvfb picks a free display itself and says which: two of these tests
@@ -853,34 +679,8 @@ case $mode in
     # ends; a leak-checking build is not to count it.
     echo "leak:libdbus-1.so" >lsan.supp
     export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-    if [ "$mode" = title ]; then
-      title_run
-      exit 0
-    fi
-    if [ "$mode" = config ]; then
-      config_run
-      exit 0
-    fi
-    if [ "$mode" = flowchart ]; then
-      flowchart_run
-      exit 0
-    fi
-    if [ "$mode" = music-room ]; then
-      music_room_run
-      exit 0
-    fi
-    if [ "$mode" = save ]; then
-      save_run
-      exit 0
-    fi
-    if [ "$mode" = cg ]; then
-      cg_run
-      exit 0
-    fi
-    if [ "$mode" = playthrough ]; then
-      playthrough_run
-      exit 0
-    fi
+    # Every mode but the menu-bar check has its own run.
+    [ "$mode" = xvfb ] || { "${mode//-/_}_run"; exit 0; }
     DISPLAY=$display "$bin/moriha2" --replay replay.txt 2>err.txt &
     first=$!
     wait_held || { cat err.txt; fail "the game never took its lock"; }
@@ -894,10 +694,6 @@ case $mode in
     first=
     [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
     echo "the window showed its menu bar ($bar pixels) and ended through its menu"
-    ;;
-  backlog)
-    backlog_display
-    backlog_run
     ;;
   *) fail "unknown mode $mode" ;;
 esac
