@@ -9,6 +9,10 @@
 //     new picture converted into the 800 x 600 back surface in the display
 //     format and marked dirty for the presentation.
 //
+//   BM_ConvertPicture/<format> and BM_SwscaleConvertPicture/<format>: one
+//     decoded picture into the back surface by our converter and by
+//     libswscale alone (its unscaled converter), the conversion's own cost.
+//
 // One iteration is the whole movie; its CPU time over the movie's 10 s is
 // the share of one core ("core_share"), and its ratio to the anchor is the
 // overhead of pacing, conversion and presentation. BM_PlaybackOverDecode
@@ -21,9 +25,12 @@
 #include "platform/time/Clock.h"
 #include "tools/movie/MovieMaker.h"
 
+#include "platform/movie/FrameConverter.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
 #include <benchmark/benchmark.h>
@@ -101,6 +108,83 @@ int DecodeAlone(const std::vector<std::uint8_t>& movie)
         avformat_close_input(&format);
     }
     return pictures;
+}
+
+// The movie's first decoded picture, or null.
+AVFrame* FirstPicture(const std::vector<std::uint8_t>& movie)
+{
+    platform::AvioSource io(std::make_unique<platform::MemoryByteSource>(movie.data(), movie.size()));
+    AVFormatContext* format = avformat_alloc_context();
+    format->pb = io.GetContext();
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    AVFrame* picture = nullptr;
+    if (avformat_open_input(&format, nullptr, av_find_input_format("mpeg"), nullptr) < 0)
+        return nullptr;
+    if (avformat_find_stream_info(format, nullptr) < 0) {
+        avformat_close_input(&format);
+        return nullptr;
+    }
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index >= 0) {
+        const AVCodec* codec = avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
+        AVCodecContext* decoder = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(decoder, format->streams[index]->codecpar);
+        avcodec_open2(decoder, codec, nullptr);
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        while (!picture && av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == index && avcodec_send_packet(decoder, packet) >= 0 &&
+                avcodec_receive_frame(decoder, frame) == 0)
+                std::swap(picture, frame);
+            av_packet_unref(packet);
+        }
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&decoder);
+    }
+    avformat_close_input(&format);
+    return picture;
+}
+
+void BM_ConvertPicture(benchmark::State& state)
+{
+    const int format = static_cast<int>(state.range(0));
+    AVFrame* picture = FirstPicture(Movie());
+    CDirectDrawSurface back;
+    back.Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, format);
+    platform::PixelView view;
+    if (!picture || back.GetDC(&view) != 0) {
+        state.SkipWithError("no picture");
+        return;
+    }
+    platform::FrameConverter converter;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(converter.Convert(*picture, view));
+    back.ReleaseDC(view);
+    av_frame_free(&picture);
+}
+
+void BM_SwscaleConvertPicture(benchmark::State& state)
+{
+    const int format = static_cast<int>(state.range(0));
+    AVFrame* picture = FirstPicture(Movie());
+    CDirectDrawSurface back;
+    back.Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, format);
+    platform::PixelView view;
+    if (!picture || back.GetDC(&view) != 0) {
+        state.SkipWithError("no picture");
+        return;
+    }
+    SwsContext* sws = sws_getContext(800, 600, static_cast<AVPixelFormat>(picture->format), 800, 600,
+                                     static_cast<AVPixelFormat>(platform::FrameConverter::ScaleFormat(format)),
+                                     SWS_POINT, nullptr, nullptr, nullptr);
+    std::uint8_t* dst[4] = {view.bits, nullptr, nullptr, nullptr};
+    int dstStride[4] = {view.pitch, 0, 0, 0};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sws_scale(sws, picture->data, picture->linesize, 0, 600, dst, dstStride));
+    sws_freeContext(sws);
+    back.ReleaseDC(view);
+    av_frame_free(&picture);
 }
 
 struct Played {
@@ -202,6 +286,8 @@ void BM_PlaybackOverDecode(benchmark::State& state)
 
 }  // namespace
 
+BENCHMARK(BM_ConvertPicture)->Arg(8888)->Arg(888)->Arg(565)->Arg(555)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SwscaleConvertPicture)->Arg(8888)->Arg(888)->Arg(565)->Arg(555)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FfmpegDecodeAlone)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
 BENCHMARK(BM_MoviePlayback)
     ->Arg(8888)

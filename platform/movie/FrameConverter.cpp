@@ -1,6 +1,7 @@
 #include "platform/movie/FrameConverter.h"
 
 #include "platform/display/PixelFormat.h"
+#include "platform/movie/Yuv420Rows.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -31,6 +32,15 @@ bool FrameConverter::Convert(const AVFrame& frame, const PixelView& view)
     const int target = ScaleFormat(view.format);
     if (!view || target < 0 || frame.width <= 0 || frame.height <= 0)
         return false;
+    if (frame.format == AV_PIX_FMT_YUV420P && frame.color_range != AVCOL_RANGE_JPEG && Yuv420Writes(view.format) &&
+        frame.linesize[0] > 0 && frame.linesize[1] > 0 && frame.linesize[2] > 0) {
+        // What the MPEG decoders give, into 4- and 2-byte pixels: our own
+        // rows, which share each chroma row's terms between its two picture
+        // rows. libswscale's 3-byte writer is the faster one for 888.
+        const Yuv420Picture picture{frame.data[0],     frame.data[1],     frame.data[2], frame.linesize[0],
+                                    frame.linesize[1], frame.linesize[2], frame.width,   frame.height};
+        return Yuv420ToPixels(picture, view);
+    }
     const int w = std::min(frame.width, view.width);
     const int h = std::min(frame.height, view.height);
     // Same size in and out: libswscale takes its unscaled converters.

@@ -55,6 +55,50 @@ void MixerSoundBuffer::WriteByte(DWORD offset, std::uint8_t value)
     m_samples[i] = static_cast<float>(static_cast<std::int16_t>(u));
 }
 
+// A streaming voice locks and fills a good part of its ring many times a
+// second: the bytes of whole 16-bit samples move as samples, with the
+// same values ReadByte and WriteByte give byte by byte.
+void MixerSoundBuffer::ReadBytes(DWORD offset, std::uint8_t* out, DWORD count) const
+{
+    DWORD i = 0;
+    if (m_sampleBytes == 2) {
+        if (offset & 1 && i < count) {
+            out[i] = ReadByte(offset + i);
+            ++i;
+        }
+        const std::size_t first = (offset + i) / 2;
+        const std::size_t whole = std::min<std::size_t>(
+            (count - i) / 2, m_samples.size() > first ? m_samples.size() - first : 0);
+        for (std::size_t k = 0; k < whole; ++k, i += 2) {
+            const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<int>(m_samples[first + k])));
+            out[i] = static_cast<std::uint8_t>(u & 0xFF);
+            out[i + 1] = static_cast<std::uint8_t>(u >> 8);
+        }
+    }
+    for (; i < count; ++i)
+        out[i] = ReadByte(offset + i);
+}
+
+void MixerSoundBuffer::WriteBytes(DWORD offset, const std::uint8_t* in, DWORD count)
+{
+    DWORD i = 0;
+    if (m_sampleBytes == 2) {
+        if (offset & 1 && i < count) {
+            WriteByte(offset + i, in[i]);
+            ++i;
+        }
+        const std::size_t first = (offset + i) / 2;
+        const std::size_t whole = std::min<std::size_t>(
+            (count - i) / 2, m_samples.size() > first ? m_samples.size() - first : 0);
+        for (std::size_t k = 0; k < whole; ++k, i += 2) {
+            const auto u = static_cast<std::uint16_t>(in[i] | (in[i + 1] << 8));
+            m_samples[first + k] = static_cast<float>(static_cast<std::int16_t>(u));
+        }
+    }
+    for (; i < count; ++i)
+        WriteByte(offset + i, in[i]);
+}
+
 MixerSoundBuffer::~MixerSoundBuffer() { m_mixer->Detach(this); }
 
 DWORD MixerSoundBuffer::Release()
@@ -131,10 +175,8 @@ HRESULT MixerSoundBuffer::Lock(DWORD offset, DWORD bytes, void** ptr1, DWORD* by
         return DSERR_INVALIDPARAM;
     m_staging.resize(bytes);
     std::uint8_t* out = m_staging.data();
-    for (DWORD i = 0; i < first; ++i)
-        out[i] = ReadByte(offset + i);
-    for (DWORD i = 0; i < second; ++i)
-        out[first + i] = ReadByte(i);
+    ReadBytes(offset, out, first);
+    ReadBytes(0, out + first, second);
     m_locked = true;
     m_lockOffset = offset;
     m_lockBytes1 = first;
@@ -156,12 +198,9 @@ HRESULT MixerSoundBuffer::Unlock(void* ptr1, DWORD bytes1, void* ptr2, DWORD byt
     if (ptr2 && (ptr2 != m_staging.data() + m_lockBytes1 || bytes2 > m_lockBytes2))
         return DSERR_INVALIDPARAM;
     const std::uint8_t* in = m_staging.data();
-    for (DWORD i = 0; i < bytes1; ++i)
-        WriteByte(m_lockOffset + i, in[i]);
-    if (ptr2) {
-        for (DWORD i = 0; i < bytes2; ++i)
-            WriteByte(i, in[m_lockBytes1 + i]);
-    }
+    WriteBytes(m_lockOffset, in, bytes1);
+    if (ptr2)
+        WriteBytes(0, in + m_lockBytes1, bytes2);
     m_locked = false;
     return DS_OK;
 }

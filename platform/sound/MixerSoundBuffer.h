@@ -53,6 +53,9 @@ private:
     // The buffer seen as bytes of its own format.
     std::uint8_t ReadByte(DWORD offset) const;
     void WriteByte(DWORD offset, std::uint8_t value);
+    // count bytes from offset, whole 16-bit samples at a time where they can.
+    void ReadBytes(DWORD offset, std::uint8_t* out, DWORD count) const;
+    void WriteBytes(DWORD offset, const std::uint8_t* in, DWORD count);
     void Advance(std::size_t frames);
     void UpdateGains();
     DWORD PlayFrame() const { return static_cast<DWORD>(m_pos >> 32); }
