@@ -500,4 +500,30 @@ TEST(FlowChartScreen, MissingPicturesLeaveThePageEmptyButItsChipsReact)
     EXPECT_EQ(w.interpreter.resumed, 1);
 }
 
+TEST(FlowChartScreen, FromPlayARightClickOnTheLinkedChartLeavesToPlay)
+{
+    // From play the two West-town charts link to each other, but a right
+    // click on either goes back to play: never to the other chart or to
+    // the route selection.
+    for (int firstChart : {2, 3}) {
+        World w;
+        w.vars.SetValue("g_West2-01", 1);
+        w.vars.SetValue("flow_flg", FlowFlgFor(firstChart));
+        ASSERT_EQ(w.OpenBy(w.interpreter, 1), 1);
+        w.UntilInteracting();
+        w.ClickChip(firstChart == 2 ? 17 : 16);
+        const int other = firstChart == 2 ? 3 : 2;
+        EXPECT_EQ(w.chart.GetPage(), other);
+        w.UntilInteracting();
+        EXPECT_TRUE(w.ShowsBackgroundOf(other));
+        EXPECT_EQ(w.Send(WM_RBUTTONUP), 1);
+        EXPECT_EQ(w.chart.GetState(), CMenuScreen::kLeave);
+        for (int i = 0; i < 20 && !w.interpreter.resumed; ++i)
+            w.Frame();
+        EXPECT_EQ(w.interpreter.resumed, 1) << "from chart " << firstChart;
+        EXPECT_EQ(w.chart.GetPage(), other);
+        EXPECT_FALSE(w.chart.IsLinked());
+    }
+}
+
 } // namespace

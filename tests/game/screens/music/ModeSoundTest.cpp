@@ -434,4 +434,51 @@ TEST(ModeSound, UnfilledButtonsAndTheQuestionTakeNoClicks)
     EXPECT_EQ(q.Pixel(q.back, kBack.x, kBack.y - 10), 0x4868B0u) << "hovered, not pressed";
 }
 
+TEST(ModeSound, InputHandlerAnswersByQuestionAndMovie)
+{
+    // What the room keeps from later receivers: the right press always;
+    // the right release only when it leaves, which neither a question nor
+    // a movie lets it do; the left button never.
+    struct Row {
+        const char* what;
+        UINT msg;
+        int dialog, movie;
+        LRESULT answer;
+        bool leaves;
+    };
+    const Row rows[] = {
+        {"right press", WM_RBUTTONDOWN, 0, 0, 1, false},
+        {"right press, question", WM_RBUTTONDOWN, 1, 0, 1, false},
+        {"right press, movie", WM_RBUTTONDOWN, 0, 1, 1, false},
+        {"right release, question", WM_RBUTTONUP, 1, 0, 0, false},
+        {"right release, movie", WM_RBUTTONUP, 0, 1, 0, false},
+        {"right release, both", WM_RBUTTONUP, 1, 1, 0, false},
+        {"left press", WM_LBUTTONDOWN, 0, 0, 0, false},
+        {"left release", WM_LBUTTONUP, 0, 0, 0, false},
+        {"right release", WM_RBUTTONUP, 0, 0, 1, true},
+    };
+    for (const Row& row : rows) {
+        World w;
+        w.Open();
+        w.UntilInteracting();
+        w.mouseX = w.mouseY = 10;
+        w.Frame();
+        w.dialog = row.dialog;
+        w.movieListed = row.movie;
+        EXPECT_EQ(w.Send(row.msg), row.answer) << row.what;
+        w.Frame(3);
+        EXPECT_EQ(w.room.IsLinked(), !row.leaves) << row.what;
+        EXPECT_EQ(w.title.resumed, row.leaves ? 1 : 0) << row.what;
+    }
+
+    // Unlike the flow chart's, the room's left press is taken while a
+    // question is open.
+    World q;
+    q.Open();
+    q.UntilInteracting();
+    q.dialog = 1;
+    q.Send(WM_LBUTTONDOWN);
+    EXPECT_EQ(q.room.GetHeld(), 1);
+}
+
 } // namespace
