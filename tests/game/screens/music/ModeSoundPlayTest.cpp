@@ -111,13 +111,25 @@ TEST(ModeSoundPlay, FromTheAppendixMenuThroughTracksMovieAndScriptBackToTheTitle
         EXPECT_FALSE(room.IsLinked());
         EXPECT_FALSE(title.IsLinked()) << "the title waits for the room";
         EXPECT_EQ(game.GetGameMode(), 3);
-        EXPECT_STREQ(game.GetScriptState().scriptName, "station.txt");
+        EXPECT_STREQ(game.GetScriptState().scriptName, "replay_station.txt");
         r.Command(CAdvApp::kCommandTitle);
         ASSERT_FALSE(yesNo.shown.empty());
         yesNo.Answer(1);
         ASSERT_TRUE(FramesUntil(r, [&] { return room.IsLinked() && room.GetState() == CMenuScreen::kInteract; }));
         EXPECT_FALSE(game.IsLinked());
         EXPECT_FALSE(title.IsLinked());
+        EXPECT_EQ(game.GetGameMode(), 0);
+
+        // Played to its end, the scene brings the room back by itself.
+        for (int i = 0; i < 2 && !game.IsLinked(); ++i)
+            ClickAt(r, TrackX(3), TrackY(3));
+        ASSERT_TRUE(FramesUntil(r, [&] { return game.IsLinked() && game.GetPageWait() == 1; }));
+        for (int i = 0; i < 20 && !room.IsLinked(); ++i) {
+            ClickAt(r, 400, 300);
+            r.Frames(10);
+        }
+        ASSERT_TRUE(FramesUntil(r, [&] { return room.IsLinked() && room.GetState() == CMenuScreen::kInteract; }));
+        EXPECT_FALSE(game.IsLinked());
         EXPECT_EQ(game.GetGameMode(), 0);
 
         // Leaving: the title's menu with its music fading in.

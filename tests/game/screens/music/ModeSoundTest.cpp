@@ -365,7 +365,7 @@ TEST(ModeSound, AScriptEntryKeepsTheOpenerAsideUntilTheRoomIsLeftForGood)
     w.Take();
     w.ClickAt(Track(kScript));
     w.ClickAt(Track(kScript));
-    EXPECT_EQ(w.Take(), (Calls{"stop 0 0", "stop 1 0", "start station.txt", "mode 3", "menu text 1",
+    EXPECT_EQ(w.Take(), (Calls{"stop 0 0", "stop 1 0", "start replay_station.txt", "mode 3", "menu text 1",
                                "menu enabled 1"}));
     w.Frame(3);
     EXPECT_FALSE(w.room.IsLinked());
