@@ -258,6 +258,34 @@ TEST(Config, AButtonShowsLitByItsValueOrByTheMouse)
     EXPECT_EQ(w.screen.GetWorking(SettingsBlock::kWindowMode), 1) << "hovering changes nothing";
 }
 
+// The buttons of a group are handled in order: a click on a later one
+// leaves an earlier one lit by the old value for the frame of the click.
+TEST(Config, AnEarlierButtonOfTheGroupShowsTheOldValueForOneFrame)
+{
+    struct Case {
+        int word, before, after;
+        int clickX, clickY;     // on the later button
+        int earlierX, earlierY; // top-left of the earlier button
+        int sourceX, normalY, litY;
+    };
+    const Case cases[] = {
+        {SettingsBlock::kWindowMode, 0, 1, 150, 120, 55, 110, 0, 0, 24},
+        {SettingsBlock::kRightClick, 0, 1, 450, 200, 55, 196, 144, 0, 24},
+        {SettingsBlock::kSkipUnread, 0, 1, 300, 460, 55, 456, 0, 48, 72},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        World w;
+        w.settings[c.word] = c.before;
+        w.OpenAndWait(w.title);
+        w.ClickAt(c.clickX, c.clickY);
+        EXPECT_EQ(w.settings[c.word], c.after);
+        EXPECT_EQ(w.At(c.earlierX + 1, c.earlierY + 1), (Source{c.sourceX + 1, c.litY + 1})) << "the old value";
+        w.Frame();
+        EXPECT_EQ(w.At(c.earlierX + 1, c.earlierY + 1), (Source{c.sourceX + 1, c.normalY + 1})) << "then the new";
+    }
+}
+
 TEST(Config, TheDisplaySwitchesWithTheClick)
 {
     World w;

@@ -542,6 +542,53 @@ TEST(SaveLoad, WhileTheQuestionIsOpenNoButtonReactsAndReleasesLetGo)
     EXPECT_EQ(w.screen.GetHoveredSlot(), 5);
 }
 
+// Over the open question the slot that was clicked stays lit with its
+// date line, and every other thumbnail is darkened, the one under the
+// pointer too.
+TEST(SaveLoad, WhileTheQuestionIsOpenOnlyTheClickedSlotIsLit)
+{
+    SaveLoadWorld w;
+    w.files["save0.sav"] = SaveFile{120};
+    w.files["save4.sav"] = SaveFile{120};
+    w.OpenBy(w.interpreter, CSaveLoad::kSave);
+    const Rgb background = w.Pixel(CSaveLoad::kInfoX + 5, CSaveLoad::kInfoY + 5);
+    w.ClickSlot(0);
+    ASSERT_TRUE(w.dialog.IsOpen());
+    w.Frame(8);
+    w.Point(Slot(4).CentreX(), Slot(4).CentreY());
+    ASSERT_EQ(w.screen.GetHoveredSlot(), 0);
+    // The dialog dims the whole screen alike; the darkened thumbnail is
+    // half as bright as the lit one under it.
+    const Rgb lit = w.Pixel(Slot(0).x + 5, Slot(0).y + 5);
+    const Rgb dark = w.Pixel(Slot(4).x + 5, Slot(4).y + 5);
+    EXPECT_GT(lit[0], 60);
+    EXPECT_NEAR(dark[0], lit[0] / 2, 3) << "the pointer lights no other slot";
+    const Rgb info = w.Pixel(CSaveLoad::kInfoX + 5, CSaveLoad::kInfoY + 5);
+    EXPECT_GT(info[0], background[0] + 100) << "the clicked slot's date line stays";
+}
+
+// The dialog keeps its YES, so after one the settings' last page and slot
+// follow the page shown and the slot under the pointer (-1 on none).
+TEST(SaveLoad, AfterAYesTheStoredSlotFollowsThePointer)
+{
+    SaveLoadWorld w;
+    w.OpenBy(w.interpreter, CSaveLoad::kSave);
+    w.Point(Slot(7).CentreX(), Slot(7).CentreY());
+    EXPECT_EQ(w.lastSlot, -1) << "nothing follows before a YES";
+    w.ClickSlot(5);
+    ASSERT_EQ(w.Count("save save5.sav"), 1);
+    w.Point(Slot(7).CentreX(), Slot(7).CentreY());
+    w.Frame();
+    EXPECT_EQ(w.lastPage, 0);
+    EXPECT_EQ(w.lastSlot, 7);
+    w.ClickAt(Tab(2).CentreX(), Tab(2).CentreY());
+    w.Frame();
+    EXPECT_EQ(w.lastPage, 2);
+    EXPECT_EQ(w.lastSlot, -1);
+    EXPECT_EQ(w.Count("save save5.sav"), 1) << "nothing is saved again";
+    EXPECT_FALSE(w.Called("save saveq"));
+}
+
 TEST(SaveLoad, RecordsTheLayoutLeftEmptyAreNoButtons)
 {
     SaveLoadWorld w;
