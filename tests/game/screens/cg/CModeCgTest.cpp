@@ -51,15 +51,7 @@ struct CgWorld : World {
         screen.SetServices(Services());
         screen.SetLinks(Links());
     }
-    int OpenByTitle()
-    {
-        title.Start(CBaseTask::kDefaultPriority);
-        const int answer = screen.Start(&title, CBaseTask::Resume(&Opener::Resume));
-        if (answer)
-            title.End();
-        return answer;
-    }
-    Colour Thumb(int row) { return PixelOf(back, ThumbX(row), ThumbY(row)); }
+    int OpenByTitle() { return World::OpenByTitle(screen); }
     Colour Screen(int x = 400, int y = 300) { return PixelOf(back, x, y); }
 };
 

@@ -7,15 +7,13 @@
 // The button picture is drawn so that each pixel tells where it came from
 // (red: x mod 256, green: y, blue: 1 + x / 256), so a probe of the screen
 // reads which look of which button or bar was copied there.
-#include "engine/core/CReceiverList.h"
-#include "engine/core/CTaskHost.h"
-#include "engine/core/CTaskManager.h"
 #include "engine/util/CLogFile.h"
 #include "game/presentation/transition/CUpdateCross.h"
 #include "game/runtime/interpreter/SettingsBlock.h"
 #include "game/screens/config/CConfig.h"
 #include "platform/time/Clock.h"
 #include "platform/win/WinMessages.h"
+#include "tests/game/screens/support/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -25,27 +23,8 @@
 
 namespace {
 
-constexpr std::uint32_t kFrameMs = 33;
-
-class Host : public CTaskHost {
-public:
-    Host() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
-
-class Opener : public CBaseTask {
-public:
-    Opener() { SetNames("Opener", "opener"); }
-    void Resume()
-    {
-        ++resumed;
-        Start(kDefaultPriority);
-    }
-    int resumed = 0;
-};
+using screentest::kFrameMs;
+using screentest::Opener;
 
 void DrawCodedButtons(CDirectDrawSurface& s)
 {
@@ -68,10 +47,7 @@ struct Source {
     bool operator==(const Source&) const = default;
 };
 
-struct World {
-    platform::ManualClock clock{1000};
-    platform::ScopedClock scoped{clock};
-    Host host;
+struct World : screentest::FrameWorld {
     CUpdateCross cross;
     CDirectDrawSurface back, work0, work1;
     Opener interpreter, title;
@@ -132,16 +108,6 @@ struct World {
             y = mouseY;
         };
         screen.SetLinks(std::move(links));
-    }
-    void Frame(int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            host.tasks.BeginFrame();
-            host.tasks.Run(0);
-            host.tasks.Run(1);
-            host.tasks.EndFrame();
-            clock.Advance(kFrameMs);
-        }
     }
     int OpenBy(Opener& owner)
     {

@@ -4,9 +4,6 @@
 // pictures, and a log of what the screen asked of play.
 #pragma once
 
-#include "engine/core/CReceiverList.h"
-#include "engine/core/CTaskHost.h"
-#include "engine/core/CTaskManager.h"
 #include "engine/graphics/CDirectDrawSurface.h"
 #include "game/presentation/transition/CUpdateCross.h"
 #include "game/runtime/script/CVariableTable.h"
@@ -16,6 +13,7 @@
 #include "game/screens/layout/ScreenLayout.h"
 #include "platform/time/Clock.h"
 #include "platform/win/WinMessages.h"
+#include "tests/game/screens/support/ScreenHarness.h"
 
 #include <array>
 #include <cstdint>
@@ -26,27 +24,8 @@
 
 namespace extrastest {
 
-constexpr std::uint32_t kFrameMs = 33;
-
-class Host : public CTaskHost {
-public:
-    Host() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
-
-class Opener : public CBaseTask {
-public:
-    Opener() { SetNames("Opener", "opener"); }
-    void Resume()
-    {
-        ++resumed;
-        Start(kDefaultPriority);
-    }
-    int resumed = 0;
-};
+using screentest::kFrameMs;
+using screentest::Opener;
 
 struct Colour {
     int r, g, b;
@@ -104,10 +83,7 @@ inline std::string ThumbnailLayout(int tabs, int thumbnails = 20)
     return LayoutText(records);
 }
 
-struct World {
-    platform::ManualClock clock{1000};
-    platform::ScopedClock scoped{clock};
-    Host host;
+struct World : screentest::FrameWorld {
     CUpdateCross cross;
     CDirectDrawSurface back, work0, work1;
     Opener interpreter, title;
@@ -186,16 +162,6 @@ struct World {
         links.enableTitleMenu = [this](int enabled) { calls.push_back("menu enabled " + std::to_string(enabled)); };
         return links;
     }
-    void Frame(int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            host.tasks.BeginFrame();
-            host.tasks.Run(0);
-            host.tasks.Run(1);
-            host.tasks.EndFrame();
-            clock.Advance(kFrameMs);
-        }
-    }
     // Frames until the screen is listed in state (at most 100).
     bool Until(const CMenuScreen& screen, int state)
     {
@@ -220,6 +186,17 @@ struct World {
     // The centre of thumbnail row on the layout above.
     static int ThumbX(int row) { return 90 + 150 * (row % 5); }
     static int ThumbY(int row) { return 80 + 120 * (row / 5); }
+    Colour Thumb(int row) { return PixelOf(back, ThumbX(row), ThumbY(row)); }
+    // Opened from the title, which ends itself as it does.
+    template <class Screen>
+    int OpenByTitle(Screen& screen)
+    {
+        title.Start(CBaseTask::kDefaultPriority);
+        const int answer = screen.Start(&title, CBaseTask::Resume(&Opener::Resume));
+        if (answer)
+            title.End();
+        return answer;
+    }
     static int TabX(int tab) { return 35 + 40 * tab; }
     static constexpr int kTabY = 572;
     // Whether play of any script was asked for.

@@ -7,9 +7,6 @@
 // Every page's pictures are made here: its background one grey of its
 // own, its chip picture the colour key with each chip's dark look blue and
 // its lit look red, so a probe at a chip's middle tells its look.
-#include "engine/core/CReceiverList.h"
-#include "engine/core/CTaskHost.h"
-#include "engine/core/CTaskManager.h"
 #include "engine/util/CMouse.h"
 #include "game/presentation/transition/CUpdateCross.h"
 #include "game/runtime/script/CVariableTable.h"
@@ -17,6 +14,7 @@
 #include "game/screens/flowchart/FlowChartPages.h"
 #include "platform/time/Clock.h"
 #include "platform/win/WinMessages.h"
+#include "tests/game/screens/support/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -27,27 +25,8 @@
 
 namespace {
 
-constexpr std::uint32_t kFrameMs = 33;
-
-class Host : public CTaskHost {
-public:
-    Host() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
-
-class Opener : public CBaseTask {
-public:
-    Opener() { SetNames("Opener", "opener"); }
-    void Resume()
-    {
-        ++resumed;
-        Start(kDefaultPriority);
-    }
-    int resumed = 0;
-};
+using screentest::kFrameMs;
+using screentest::Opener;
 
 // What a probe sees at a chip's middle.
 enum class Look { kDark, kLit, kAbsent };
@@ -81,10 +60,7 @@ std::string VariableCsv()
     return csv;
 }
 
-struct World {
-    platform::ManualClock clock{1000};
-    platform::ScopedClock scoped{clock};
-    Host host;
+struct World : screentest::FrameWorld {
     CMouse mouse;
     CUpdateCross cross;
     CDirectDrawSurface back, work0, work1;
@@ -134,16 +110,6 @@ struct World {
             }
             return 1;
         });
-    }
-    void Frame(int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            host.tasks.BeginFrame();
-            host.tasks.Run(0);
-            host.tasks.Run(1);
-            host.tasks.EndFrame();
-            clock.Advance(kFrameMs);
-        }
     }
     // Opened by owner, which ends itself as the openers do.
     int OpenBy(Opener& owner, int mode)

@@ -2,15 +2,13 @@
 // entries a position lists and where, the arrows, the wheel and the thumb,
 // the voice buttons and their channels, leaving by right click or by the
 // wheel past the newest page, and the input while a question is open.
-#include "engine/core/CReceiverList.h"
-#include "engine/core/CTaskHost.h"
-#include "engine/core/CTaskManager.h"
 #include "engine/graphics/CDirectDrawSurface.h"
 #include "game/presentation/transition/CUpdateCross.h"
 #include "game/runtime/interpreter/MessageState.h"
 #include "game/screens/history/CHistory.h"
 #include "platform/time/Clock.h"
 #include "platform/win/WinMessages.h"
+#include "tests/game/screens/support/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -23,27 +21,8 @@
 
 namespace {
 
-constexpr std::uint32_t kFrameMs = 33;
-
-class Host : public CTaskHost {
-public:
-    Host() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
-
-class Opener : public CBaseTask {
-public:
-    Opener() { SetNames("Opener", "opener"); }
-    void Resume()
-    {
-        ++resumed;
-        Start(kDefaultPriority);
-    }
-    int resumed = 0;
-};
+using screentest::kFrameMs;
+using screentest::Opener;
 
 struct Rgb {
     int r, g, b;
@@ -65,10 +44,7 @@ constexpr Rgb kBack{200, 100, 50};
 
 void FillPart(CDirectDrawSurface& s, int x, int y, int w, int h, Rgb c) { s.FillRect(x, y, w, h, c.r, c.g, c.b); }
 
-struct World {
-    platform::ManualClock clock{1000};
-    platform::ScopedClock scoped{clock};
-    Host host;
+struct World : screentest::FrameWorld {
     CUpdateCross cross;
     CDirectDrawSurface back, work0, work1;
     Opener interpreter;
@@ -151,16 +127,6 @@ struct World {
             t.count = 1;
             for (int l = 0; l < MessageText::kMaxLines; ++l)
                 t.lineHeights[l] = l < lines ? lineHeight : 0;
-        }
-    }
-    void Frame(int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            host.tasks.BeginFrame();
-            host.tasks.Run(0);
-            host.tasks.Run(1);
-            host.tasks.EndFrame();
-            clock.Advance(kFrameMs);
         }
     }
     int Open()

@@ -2,14 +2,12 @@
 // clock: the 500 ms fade in (255 ms), the fade back to play only when the
 // interpreter opened it, the callback once, the refusal of a second
 // opening, the overlays and the input rules while a question is open.
-#include "engine/core/CReceiverList.h"
-#include "engine/core/CTaskHost.h"
-#include "engine/core/CTaskManager.h"
 #include "engine/graphics/CDirectDrawSurface.h"
 #include "game/presentation/transition/CUpdateCross.h"
 #include "game/screens/layout/CMenuScreen.h"
 #include "platform/time/Clock.h"
 #include "platform/win/WinMessages.h"
+#include "tests/game/screens/support/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +16,8 @@
 
 namespace {
 
-constexpr std::uint32_t kFrameMs = 33;
-
-class Host : public CTaskHost {
-public:
-    Host() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
-
-class Opener : public CBaseTask {
-public:
-    Opener() { SetNames("Opener", "opener"); }
-    void Resume()
-    {
-        ++resumed;
-        Start(kDefaultPriority);
-    }
-    int resumed = 0;
-};
+using screentest::kFrameMs;
+using screentest::Opener;
 
 class TestScreen : public CMenuScreen {
 public:
@@ -63,10 +42,7 @@ protected:
     InputRules Rules() const override { return rules; }
 };
 
-struct World {
-    platform::ManualClock clock{1000};
-    platform::ScopedClock scoped{clock};
-    Host host;
+struct World : screentest::FrameWorld {
     CUpdateCross cross;
     CDirectDrawSurface back, work0, work1;
     Opener interpreter, title;
@@ -91,16 +67,6 @@ struct World {
         };
         services.suspendOverlays = [this](int flag) { calls.push_back("overlays " + std::to_string(flag)); };
         screen.SetServices(services);
-    }
-    void Frame(int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            host.tasks.BeginFrame();
-            host.tasks.Run(0);
-            host.tasks.Run(1);
-            host.tasks.EndFrame();
-            clock.Advance(kFrameMs);
-        }
     }
     // Opened by owner, which ends itself as openers do.
     int OpenBy(Opener& owner)

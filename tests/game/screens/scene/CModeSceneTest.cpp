@@ -36,15 +36,7 @@ struct SceneWorld : World {
         screen.SetServices(Services());
         screen.SetLinks(Links());
     }
-    int OpenByTitle()
-    {
-        title.Start(CBaseTask::kDefaultPriority);
-        const int answer = screen.Start(&title, CBaseTask::Resume(&Opener::Resume));
-        if (answer)
-            title.End();
-        return answer;
-    }
-    Colour Thumb(int row) { return PixelOf(back, ThumbX(row), ThumbY(row)); }
+    int OpenByTitle() { return World::OpenByTitle(screen); }
     long Loads(const std::string& name) const { return std::count(loaded.begin(), loaded.end(), name); }
 };
 
