@@ -7,20 +7,21 @@
 #include "platform/font/FakeGlyphSource.h"
 #include "platform/win/WinMessages.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/PlaySteps.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using framerunner::FrameRunner;
+using playsteps::ClickAt;
+using playsteps::MoveTo;
 
+// The backlog's steps come within 600 frames.
 template <class Pred>
 bool FramesUntil(FrameRunner& r, Pred pred, int limit = 600)
 {
-    for (int i = 0; i < limit && !pred(); ++i)
-        if (!r.Frame())
-            return pred();
-    return pred();
+    return playsteps::FramesUntil(r, pred, limit);
 }
 
 bool UntilPage(FrameRunner& r, CGameMain& game)
@@ -31,18 +32,6 @@ bool UntilPage(FrameRunner& r, CGameMain& game)
 bool UntilInteracting(FrameRunner& r, CHistory& history)
 {
     return FramesUntil(r, [&] { return history.IsLinked() && history.GetState() == CMenuScreen::kInteract; });
-}
-
-void MoveTo(FrameRunner& r, int x, int y)
-{
-    r.Post(WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
-    r.Settle();
-}
-
-void ClickAt(FrameRunner& r, int x, int y)
-{
-    MoveTo(r, x, y);
-    r.Click(x, y);
 }
 
 void Wheel(FrameRunner& r, int delta)
