@@ -48,7 +48,7 @@ struct CgWorld : World {
         pictures["big"] = {1024, 768, {90, 90, 90}};
         layoutText = ThumbnailLayout(5);
         listText = kList;
-        screen.SetServices(Services());
+        screen.SetServices(RecordedServices());
         screen.SetLinks(Links());
     }
     int OpenByTitle() { return World::OpenByTitle(screen); }

@@ -47,40 +47,22 @@ struct Source {
     bool operator==(const Source&) const = default;
 };
 
-struct World : screentest::FrameWorld {
-    CUpdateCross cross;
-    CDirectDrawSurface back, work0, work1;
-    Opener interpreter, title;
+struct World : screentest::MenuWorld {
+    Opener title;
     CConfig screen;
     SettingsBlock settings;
-    int dialog = 0;
     int mouseX = 700, mouseY = 40;
     int writeAnswer = 1;
     bool missingPictures = false;
     int applied = 0, writes = 0;
     std::vector<int> fullScreen;
-    std::vector<std::string> calls;
     // The settings block as it was at each write.
     std::vector<SettingsBlock> written;
 
     World()
     {
         settings.SetDefaults();
-        for (CDirectDrawSurface* s : {&back, &work0, &work1})
-            s->Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, 8888);
-        MenuScreenServices services;
-        services.back = &back;
-        services.work[0] = &work0;
-        services.work[1] = &work1;
-        services.cross = &cross;
-        services.interpreter = &interpreter;
-        services.isYesNoOpen = [this] { return dialog; };
-        services.redrawPlay = [this](CDirectDrawSurface* target, int withWindows) {
-            calls.push_back("redraw play " + std::to_string(withWindows));
-            target->Fill(0, 0, 0);
-        };
-        services.suspendOverlays = [this](int flag) { calls.push_back("overlays " + std::to_string(flag)); };
-        screen.SetServices(services);
+        screen.SetServices(RecordedServices());
 
         ConfigLinks links;
         links.loadPicture = [this](std::string_view name, CDirectDrawSurface& surface) {

@@ -83,11 +83,8 @@ inline std::string ThumbnailLayout(int tabs, int thumbnails = 20)
     return LayoutText(records);
 }
 
-struct World : screentest::FrameWorld {
-    CUpdateCross cross;
-    CDirectDrawSurface back, work0, work1;
-    Opener interpreter, title;
-    int dialog = 0;
+struct World : screentest::MenuWorld {
+    Opener title;
     int mouseX = 400, mouseY = 590;
     int musicPlaying = 0;
     std::map<std::string, Picture> pictures;
@@ -95,29 +92,11 @@ struct World : screentest::FrameWorld {
     std::string listText;
     CVariableTable vars;
     std::set<std::string> seen;
-    std::vector<std::string> calls;
     std::vector<std::string> loaded;
 
     World()
     {
-        for (CDirectDrawSurface* s : {&back, &work0, &work1})
-            s->Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, 8888);
         vars.LoadText("type,name,value,min,max\r\nNUM,g_a,0,0,1\r\nNUM,g_b,0,0,1\r\n");
-    }
-    MenuScreenServices Services()
-    {
-        MenuScreenServices services;
-        services.back = &back;
-        services.work[0] = &work0;
-        services.work[1] = &work1;
-        services.cross = &cross;
-        services.interpreter = &interpreter;
-        services.isYesNoOpen = [this] { return dialog; };
-        services.redrawPlay = [this](CDirectDrawSurface* target, int withWindows) {
-            calls.push_back("redraw play " + std::to_string(withWindows));
-            target->Fill(0, 0, 0);
-        };
-        return services;
     }
     ExtrasScreenLinks Links()
     {

@@ -60,37 +60,19 @@ std::string VariableCsv()
     return csv;
 }
 
-struct World : screentest::FrameWorld {
+struct World : screentest::MenuWorld {
     CMouse mouse;
-    CUpdateCross cross;
-    CDirectDrawSurface back, work0, work1;
-    Opener interpreter, title;
+    Opener title;
     CVariableTable vars;
     CFlowChart chart;
-    int dialog = 0;
     bool picturesMissing = false;
     std::vector<std::string> loaded;
-    std::vector<std::string> calls;
 
     World()
     {
         CMouse::ResetPos();
         vars.LoadText(VariableCsv());
-        for (CDirectDrawSurface* s : {&back, &work0, &work1})
-            s->Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, 8888);
-        MenuScreenServices services;
-        services.back = &back;
-        services.work[0] = &work0;
-        services.work[1] = &work1;
-        services.cross = &cross;
-        services.interpreter = &interpreter;
-        services.isYesNoOpen = [this] { return dialog; };
-        services.redrawPlay = [this](CDirectDrawSurface* target, int withWindows) {
-            calls.push_back("redraw play " + std::to_string(withWindows));
-            target->Fill(0, 0, 0);
-        };
-        services.suspendOverlays = [this](int flag) { calls.push_back("overlays " + std::to_string(flag)); };
-        chart.SetServices(services);
+        chart.SetServices(RecordedServices());
         chart.SetVariables(&vars);
         chart.SetPictureLoader([this](std::string_view name, CDirectDrawSurface& surface) {
             loaded.emplace_back(name);

@@ -44,38 +44,19 @@ constexpr Rgb kBack{200, 100, 50};
 
 void FillPart(CDirectDrawSurface& s, int x, int y, int w, int h, Rgb c) { s.FillRect(x, y, w, h, c.r, c.g, c.b); }
 
-struct World : screentest::FrameWorld {
-    CUpdateCross cross;
-    CDirectDrawSurface back, work0, work1;
-    Opener interpreter;
+struct World : screentest::MenuWorld {
     CHistory screen;
-    int dialog = 0;
     int mx = 400, my = 300;
     // The ring: 100 pages, their voices, the count and the write index.
     std::unique_ptr<MessageState[]> ring{new MessageState[100]()};
     char voices[100][3][32] = {};
     int count = 0, writeIndex = 0;
-    std::vector<std::string> calls;
     int pictureDraws = 0;
 
     World()
     {
-        for (CDirectDrawSurface* s : {&back, &work0, &work1})
-            s->Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, 8888);
         back.Fill(kBack.r, kBack.g, kBack.b);
-        MenuScreenServices services;
-        services.back = &back;
-        services.work[0] = &work0;
-        services.work[1] = &work1;
-        services.cross = &cross;
-        services.interpreter = &interpreter;
-        services.isYesNoOpen = [this] { return dialog; };
-        services.redrawPlay = [this](CDirectDrawSurface* target, int withWindows) {
-            calls.push_back("redraw play " + std::to_string(withWindows));
-            target->Fill(0, 0, 0);
-        };
-        services.suspendOverlays = [this](int flag) { calls.push_back("overlays " + std::to_string(flag)); };
-        screen.SetServices(services);
+        screen.SetServices(RecordedServices());
 
         HistoryLinks links;
         links.loadPicture = [this](std::string_view name, CDirectDrawSurface& s) {

@@ -42,31 +42,13 @@ protected:
     InputRules Rules() const override { return rules; }
 };
 
-struct World : screentest::FrameWorld {
-    CUpdateCross cross;
-    CDirectDrawSurface back, work0, work1;
-    Opener interpreter, title;
+struct World : screentest::MenuWorld {
+    Opener title;
     TestScreen screen;
-    int dialog = 0;
-    std::vector<std::string> calls;
 
     World()
     {
-        for (CDirectDrawSurface* s : {&back, &work0, &work1})
-            s->Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, 8888);
-        MenuScreenServices services;
-        services.back = &back;
-        services.work[0] = &work0;
-        services.work[1] = &work1;
-        services.cross = &cross;
-        services.interpreter = &interpreter;
-        services.isYesNoOpen = [this] { return dialog; };
-        services.redrawPlay = [this](CDirectDrawSurface* target, int withWindows) {
-            calls.push_back("redraw play " + std::to_string(withWindows));
-            target->Fill(0, 0, 0);
-        };
-        services.suspendOverlays = [this](int flag) { calls.push_back("overlays " + std::to_string(flag)); };
-        screen.SetServices(services);
+        screen.SetServices(RecordedServices());
     }
     // Opened by owner, which ends itself as openers do.
     int OpenBy(Opener& owner)

@@ -33,7 +33,7 @@ struct SceneWorld : World {
             pictures["回想サムネイル" + std::to_string(p + 1) + ".bmp"] = {500, 320, kPage[p]};
         layoutText = ThumbnailLayout(3);
         listText = kList;
-        screen.SetServices(Services());
+        screen.SetServices(RecordedServices());
         screen.SetLinks(Links());
     }
     int OpenByTitle() { return World::OpenByTitle(screen); }
