@@ -1,30 +1,20 @@
-// The sample game as the play tests run it in the frame runner: play with
-// box glyphs, a recorded yes/no dialog and the first screen the test asks
-// for (the title, or play at once).
+// The sample game played from a chosen first screen (the title, or play at
+// once) with a recorded yes/no dialog, as the screens' play tests run it.
 #pragma once
 
-#include "game/runtime/interpreter/CGamePlay.h"
-#include "platform/font/FakeGlyphSource.h"
 #include "tests/game/runtime/app/FakeServices.h"
-#include "tests/support/FrameRunner.h"
+#include "tests/support/SamplePlay.h"
 
 namespace framerunner {
 
-struct SampleGame {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
+struct SampleGame : SamplePlay {
     apptest::FakeYesNo yesNo;
-    CGamePlay play{runner.App()};
 
     explicit SampleGame(CGamePlay::FirstScreen first = CGamePlay::FirstScreen::kTitle)
     {
-        play.SetGlyphSource(&glyphs);
         play.SetFirstScreen(first);
-        runner.App().SetPlayServices(&play);
         runner.App().SetYesNoServices(&yesNo);
     }
-    SampleGame(const SampleGame&) = delete;
-    SampleGame& operator=(const SampleGame&) = delete;
 };
 
 } // namespace framerunner

@@ -6,6 +6,7 @@
 #include "game/runtime/interpreter/CGamePlay.h"
 #include "platform/font/FakeGlyphSource.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/SamplePlay.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 namespace {
 
 using framerunner::FrameRunner;
+using framerunner::SamplePlay;
 
 // Frames until the interpreter waits for a page (at most max frames).
 bool UntilPage(FrameRunner& r, CGameMain& game, int max = 300)
@@ -64,11 +66,9 @@ int Lit(tools::Picture& p, int x0, int y0, int w, int h)
 
 TEST(SampleMediaPlay, SoundMoviesAndWeatherScene)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    runner.App().SetPlayServices(&play);
+    SamplePlay sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CGameMain& game = play.GetGameMain();
         CSoundChannelSet& sound = game.GetSoundChannels();
@@ -197,11 +197,9 @@ TEST(SampleMediaPlay, SoundMoviesAndWeatherScene)
 
 TEST(SampleMediaPlay, WithMovieIniTheMoviesAreLeftOut)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    runner.App().SetPlayServices(&play);
+    SamplePlay sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     {
         std::FILE* ini = std::fopen((runner.Folder() + "/movie.ini").c_str(), "wb");
         ASSERT_NE(ini, nullptr);

@@ -7,6 +7,7 @@
 #include "platform/font/FakeGlyphSource.h"
 #include "platform/win/WinMessages.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/SamplePlay.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 namespace {
 
 using framerunner::FrameRunner;
+using framerunner::SamplePlay;
 
 // How many pixels of the rectangle are not black.
 int Lit(tools::Picture& p, int x0, int y0, int w, int h)
@@ -56,11 +58,9 @@ void MoveMouse(FrameRunner& r, int x, int y)
 
 TEST(SamplePlay, FirstPageShowsWindowSpeakerTextAndPageIcon)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    runner.App().SetPlayServices(&play);
+    SamplePlay sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CGameMain& game = play.GetGameMain();
         ASSERT_TRUE(game.IsLinked());
@@ -87,11 +87,9 @@ TEST(SamplePlay, FirstPageShowsWindowSpeakerTextAndPageIcon)
 
 TEST(SamplePlay, ClickingThroughTheWholeScenario)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    runner.App().SetPlayServices(&play);
+    SamplePlay sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CGameMain& game = play.GetGameMain();
         CVariableTable& vars = runner.App().GetVariableTable();
@@ -144,11 +142,9 @@ TEST(SamplePlay, ClickingThroughTheWholeScenario)
 
 TEST(SamplePlay, TheChoiceSceneTakesEveryKindOfChoice)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    runner.App().SetPlayServices(&play);
+    SamplePlay sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CGameMain& game = play.GetGameMain();
         CVariableTable& vars = runner.App().GetVariableTable();
@@ -263,11 +259,9 @@ TEST(SamplePlay, TheChoiceSceneTakesEveryKindOfChoice)
 
 TEST(SamplePlay, RightClickHidesAndShowsTheWindows)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    runner.App().SetPlayServices(&play);
+    SamplePlay sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CGameMain& game = play.GetGameMain();
         r.Frames(5);
@@ -303,11 +297,9 @@ std::uint32_t Colour(tools::Picture& p, int x, int y)
 // where their pictures put them and the scene cleans up after itself.
 TEST(SamplePlay, PictureSceneRunsEachTransition)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    runner.App().SetPlayServices(&play);
+    SamplePlay sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CGameMain& game = play.GetGameMain();
         CVariableTable& vars = runner.App().GetVariableTable();

@@ -18,6 +18,7 @@
 namespace {
 
 using framerunner::FrameRunner;
+using framerunner::SamplePlay;
 using framerunner::SampleGame;
 using playsteps::ClickAt;
 using playsteps::FramesUntil;
@@ -105,11 +106,9 @@ TEST(FlowChartPlay, FromTheTitlesAppendixARouteAndBackToTheTitle)
 
 TEST(FlowChartPlay, FromPlayTheChartOfFlowFlgAndBackToPlay)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    runner.App().SetPlayServices(&play);
+    SamplePlay sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CGameMain& game = play.GetGameMain();
         CFlowChart& chart = play.GetFlowChart();

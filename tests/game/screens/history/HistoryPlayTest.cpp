@@ -7,6 +7,7 @@
 #include "platform/font/FakeGlyphSource.h"
 #include "platform/win/WinMessages.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/SamplePlay.h"
 #include "tests/support/PlaySteps.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 namespace {
 
 using framerunner::FrameRunner;
+using framerunner::SamplePlay;
 using playsteps::ClickAt;
 using playsteps::MoveTo;
 
@@ -65,11 +67,9 @@ int Bright(tools::Picture& p, int x0, int y0, int w, int h)
 
 TEST(HistoryPlay, OpenedWithTheWheelPagedBackAndVoicesHeardAgain)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    runner.App().SetPlayServices(&play);
+    SamplePlay sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CGameMain& game = play.GetGameMain();
         CHistory& history = play.GetHistory();
