@@ -35,6 +35,14 @@ inline void ClickAt(FrameRunner& r, int x, int y)
     r.Click(x, y);
 }
 
+// The pointer rests there two frames (the hover look shows), then a click.
+inline void HoverAndClick(FrameRunner& r, int x, int y)
+{
+    MoveTo(r, x, y);
+    r.Frames(2);
+    r.Click(x, y);
+}
+
 // A press and, once it is taken, the release (a press drops the releases
 // queued behind it).
 inline void RightClick(FrameRunner& r)

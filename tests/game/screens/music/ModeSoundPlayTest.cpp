@@ -22,15 +22,9 @@ namespace {
 using framerunner::FrameRunner;
 using framerunner::SampleGame;
 using playsteps::FramesUntil;
-using playsteps::MoveTo;
 
-// The pointer rests there two frames (the hover look shows), then a click.
-void ClickAt(FrameRunner& r, int x, int y)
-{
-    MoveTo(r, x, y);
-    r.Frames(2);
-    r.Click(x, y);
-}
+// The buttons here take a click once their hover look shows.
+constexpr auto& ClickAt = playsteps::HoverAndClick;
 
 // The sample's layouts: the title's appendix item and its music item, the
 // room's tracks and back button.

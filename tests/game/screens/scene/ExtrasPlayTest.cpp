@@ -19,16 +19,10 @@ namespace {
 using framerunner::FrameRunner;
 using framerunner::SampleGame;
 using playsteps::FramesUntil;
-using playsteps::MoveTo;
 using playsteps::RightClick;
 
-// The pointer rests there two frames (the hover look shows), then a click.
-void ClickAt(FrameRunner& r, int x, int y)
-{
-    MoveTo(r, x, y);
-    r.Frames(2);
-    r.Click(x, y);
-}
+// The buttons here take a click once their hover look shows.
+constexpr auto& ClickAt = playsteps::HoverAndClick;
 
 // The sample's layouts: the title's appendix item and its sub-menu, and the
 // list screens' second tab and thumbnails (128×96 from (48, 64), 144 by 118).
