@@ -6,6 +6,7 @@
 #include "game/runtime/interpreter/CGamePlay.h"
 #include "platform/font/FakeGlyphSource.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/PixelProbe.h"
 #include "tests/support/SamplePlay.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 namespace {
 
 using framerunner::FrameRunner;
+using pixelprobe::Lit;
 using framerunner::SamplePlay;
 
 // Frames until the interpreter waits for a page (at most max frames).
@@ -50,18 +52,6 @@ bool UntilRealTime(FrameRunner& r, Done done, double seconds = 20)
         usleep(5000);
     }
     return done();
-}
-
-// Pixels of the rectangle that are not black.
-int Lit(tools::Picture& p, int x0, int y0, int w, int h)
-{
-    int lit = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const std::uint8_t* px = p.Pixel(x, y);
-            lit += (px[0] | px[1] | px[2]) != 0;
-        }
-    return lit;
 }
 
 TEST(SampleMediaPlay, SoundMoviesAndWeatherScene)

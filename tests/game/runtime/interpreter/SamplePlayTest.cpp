@@ -7,6 +7,7 @@
 #include "platform/font/FakeGlyphSource.h"
 #include "platform/win/WinMessages.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/PixelProbe.h"
 #include "tests/support/SamplePlay.h"
 
 #include <gtest/gtest.h>
@@ -16,30 +17,15 @@
 namespace {
 
 using framerunner::FrameRunner;
+using pixelprobe::CountPixels;
+using pixelprobe::Lit;
 using framerunner::SamplePlay;
-
-// How many pixels of the rectangle are not black.
-int Lit(tools::Picture& p, int x0, int y0, int w, int h)
-{
-    int lit = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const std::uint8_t* px = p.Pixel(x, y);
-            lit += (px[0] | px[1] | px[2]) != 0;
-        }
-    return lit;
-}
 
 // How many pixels of the rectangle are near white (the text colour).
 int White(tools::Picture& p, int x0, int y0, int w, int h)
 {
-    int white = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const std::uint8_t* px = p.Pixel(x, y);
-            white += px[0] > 200 && px[1] > 200 && px[2] > 200;
-        }
-    return white;
+    return CountPixels(p, x0, y0, w, h,
+                       [](const std::uint8_t* px) { return px[0] > 200 && px[1] > 200 && px[2] > 200; });
 }
 
 // Frames until the condition holds (at most n); whether it does.

@@ -7,6 +7,7 @@
 #include "platform/font/FakeGlyphSource.h"
 #include "platform/win/WinMessages.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/PixelProbe.h"
 #include "tests/support/SamplePlay.h"
 #include "tests/support/PlaySteps.h"
 
@@ -15,6 +16,7 @@
 namespace {
 
 using framerunner::FrameRunner;
+using pixelprobe::CountPixels;
 using framerunner::SamplePlay;
 using playsteps::ClickAt;
 using playsteps::MoveTo;
@@ -56,13 +58,8 @@ constexpr int kBarBacklogX = 290 + 146 + 32, kBarY = 384 + 4 + 12;
 // Pixels of the rectangle brighter than the darkened play screen can be.
 int Bright(tools::Picture& p, int x0, int y0, int w, int h)
 {
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const std::uint8_t* px = p.Pixel(x, y);
-            n += px[0] > 160 && px[1] > 160 && px[2] > 160;
-        }
-    return n;
+    return CountPixels(p, x0, y0, w, h,
+                       [](const std::uint8_t* px) { return px[0] > 160 && px[1] > 160 && px[2] > 160; });
 }
 
 TEST(HistoryPlay, OpenedWithTheWheelPagedBackAndVoicesHeardAgain)

@@ -8,6 +8,7 @@
 #include "platform/win/WinMessages.h"
 #include "tests/game/runtime/app/FakeServices.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/PixelProbe.h"
 #include "tests/support/PlaySteps.h"
 #include "tests/support/SampleGame.h"
 
@@ -18,14 +19,10 @@
 namespace {
 
 using framerunner::FrameRunner;
+using pixelprobe::Near;
 using framerunner::SampleGame;
 using playsteps::ClickAt;
 using playsteps::FramesUntil;
-
-bool Near(const std::uint8_t* px, int red, int green, int blue)
-{
-    return std::abs(px[2] - red) <= 8 && std::abs(px[1] - green) <= 8 && std::abs(px[0] - blue) <= 8;
-}
 
 // The new-game button (item 1) of the sample's layout, its normal look.
 constexpr int kNewGameX = 400, kNewGameY = 318;
