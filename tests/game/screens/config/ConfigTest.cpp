@@ -91,14 +91,7 @@ struct World : screentest::MenuWorld {
         };
         screen.SetLinks(std::move(links));
     }
-    int OpenBy(Opener& owner)
-    {
-        owner.Start(CBaseTask::kDefaultPriority);
-        const int answer = screen.Open(&owner, CBaseTask::Resume(&Opener::Resume));
-        if (answer)
-            owner.End();
-        return answer;
-    }
+    int OpenBy(Opener& owner) { return MenuWorld::OpenBy(screen, owner); }
     void OpenAndWait(Opener& owner)
     {
         ASSERT_EQ(OpenBy(owner), 1);

@@ -14,6 +14,7 @@
 #include "game/screens/flowchart/FlowChartPages.h"
 #include "platform/time/Clock.h"
 #include "platform/win/WinMessages.h"
+#include "tests/game/screens/flowchart/FlowChartVariables.h"
 #include "tests/game/screens/support/ScreenHarness.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 
 namespace {
 
+using flowcharttest::VariableCsv;
 using screentest::kFrameMs;
 using screentest::Opener;
 
@@ -46,18 +48,6 @@ int PageOfPicture(std::string_view name, bool& isChips)
         }
     }
     return -1;
-}
-
-// Every flag the pages name, plus flow_flg, as variable.csv would hold them.
-std::string VariableCsv()
-{
-    std::string csv = "type,name,value,min,max\r\nNUM,flow_flg,0,-100,100\r\n";
-    std::set<std::string> seen;
-    for (int p = 0; p < FlowChartPages::kPageCount; ++p)
-        for (const FlowChipEntry& c : FlowChartPages::Page(p).chips)
-            if (*c.flag && seen.insert(c.flag).second)
-                csv += std::string("NUM,") + c.flag + ",0,0,1\r\n";
-    return csv;
 }
 
 struct World : screentest::MenuWorld {

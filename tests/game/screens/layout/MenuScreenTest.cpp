@@ -51,14 +51,7 @@ struct World : screentest::MenuWorld {
         screen.SetServices(RecordedServices());
     }
     // Opened by owner, which ends itself as openers do.
-    int OpenBy(Opener& owner)
-    {
-        owner.Start(CBaseTask::kDefaultPriority);
-        const int answer = screen.Open(&owner, CBaseTask::Resume(&Opener::Resume));
-        if (answer)
-            owner.End();
-        return answer;
-    }
+    int OpenBy(Opener& owner) { return MenuWorld::OpenBy(screen, owner); }
     std::uint32_t UntilInteracting()
     {
         const std::uint32_t start = clock.NowMs();

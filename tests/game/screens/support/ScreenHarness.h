@@ -94,6 +94,15 @@ struct MenuWorld : FrameWorld {
         services.suspendOverlays = [this](int flag) { calls.push_back("overlays " + std::to_string(flag)); };
         return services;
     }
+    // The screen opened by owner, which ends itself as openers do.
+    int OpenBy(CMenuScreen& screen, Opener& owner)
+    {
+        owner.Start(CBaseTask::kDefaultPriority);
+        const int answer = screen.Open(&owner, CBaseTask::Resume(&Opener::Resume));
+        if (answer)
+            owner.End();
+        return answer;
+    }
 };
 
 } // namespace screentest
