@@ -1,8 +1,8 @@
 #include "game/screens/config/CConfig.h"
 
 #include "engine/util/CLogFile.h"
-#include "engine/util/CMouse.h"
 #include "game/runtime/interpreter/SettingsBlock.h"
+#include "game/screens/layout/ScreenMouse.h"
 
 #include <algorithm>
 
@@ -132,12 +132,7 @@ void CConfig::MousePosition(int& x, int& y) const
     // While a question is open no control lights up or moves.
     if (DialogOpen())
         return;
-    if (m_links.mousePosition) {
-        m_links.mousePosition(x, y);
-        return;
-    }
-    x = CMouse::GetX();
-    y = CMouse::GetY();
+    ScreenMouse::Read(m_links.mousePosition, x, y);
 }
 
 void CConfig::DrawButtons(CDirectDrawSurface* target, int x, int y)

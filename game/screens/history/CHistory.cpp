@@ -1,9 +1,9 @@
 #include "game/screens/history/CHistory.h"
 
 #include "engine/util/CLogFile.h"
-#include "engine/util/CMouse.h"
 #include "game/runtime/data/GameUtil.h"
 #include "game/runtime/interpreter/MessageState.h"
+#include "game/screens/layout/ScreenMouse.h"
 #include "platform/win/WinMessages.h"
 
 #include <algorithm>
@@ -173,12 +173,7 @@ void CHistory::MousePosition(int& x, int& y) const
         x = y = 0;
         return;
     }
-    if (m_links.mousePosition) {
-        m_links.mousePosition(x, y);
-        return;
-    }
-    x = CMouse::GetX();
-    y = CMouse::GetY();
+    ScreenMouse::Read(m_links.mousePosition, x, y);
 }
 
 void CHistory::Scroll(int step)

@@ -1,8 +1,8 @@
 #include "game/screens/music/CModeSound.h"
 
 #include "engine/util/CLogFile.h"
-#include "engine/util/CMouse.h"
 #include "game/runtime/files/CFileAccess.h"
+#include "game/screens/layout/ScreenMouse.h"
 #include "platform/win/WinMessages.h"
 
 namespace {
@@ -105,12 +105,7 @@ int CModeSound::ReadSoundList()
 void CModeSound::HitTest()
 {
     int x = 0, y = 0;
-    if (m_links.mousePosition) {
-        m_links.mousePosition(x, y);
-    } else {
-        x = CMouse::GetX();
-        y = CMouse::GetY();
-    }
+    ScreenMouse::Read(m_links.mousePosition, x, y);
     m_hovered = m_room.GetLayout().HitTest(x, y, DialogOpen());
 }
 

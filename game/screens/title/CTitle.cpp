@@ -1,9 +1,9 @@
 #include "game/screens/title/CTitle.h"
 
 #include "engine/util/CLogFile.h"
-#include "engine/util/CMouse.h"
 #include "game/presentation/transition/CTimeWait.h"
 #include "game/presentation/transition/CUpdateCross.h"
+#include "game/screens/layout/ScreenMouse.h"
 #include "platform/win/WinMessages.h"
 
 #include <array>
@@ -335,12 +335,7 @@ void CTitle::HitTest()
     if (DialogOpen() || m_state != kMenu)
         return;
     int x = 0, y = 0;
-    if (m_links.mousePosition) {
-        m_links.mousePosition(x, y);
-    } else {
-        x = CMouse::GetX();
-        y = CMouse::GetY();
-    }
+    ScreenMouse::Read(m_links.mousePosition, x, y);
     for (int item : OrderOf(m_subMenu)) {
         const LayoutRecord& record = m_layout[item];
         // A record the layout did not fill is no button, even at (0, 0).

@@ -6,6 +6,8 @@
 #include "game/runtime/interpreter/CGamePlay.h"
 #include "platform/font/FakeGlyphSource.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/PixelProbe.h"
+#include "tests/support/SamplePlay.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,8 @@
 namespace {
 
 using framerunner::FrameRunner;
+using pixelprobe::Lit;
+using framerunner::SamplePlay;
 
 // Frames until the interpreter waits for a page (at most max frames).
 bool UntilPage(FrameRunner& r, CGameMain& game, int max = 300)
@@ -50,25 +54,11 @@ bool UntilRealTime(FrameRunner& r, Done done, double seconds = 20)
     return done();
 }
 
-// Pixels of the rectangle that are not black.
-int Lit(tools::Picture& p, int x0, int y0, int w, int h)
-{
-    int lit = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const std::uint8_t* px = p.Pixel(x, y);
-            lit += (px[0] | px[1] | px[2]) != 0;
-        }
-    return lit;
-}
-
 TEST(SampleMediaPlay, SoundMoviesAndWeatherScene)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    runner.App().SetPlayServices(&play);
+    SamplePlay sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CGameMain& game = play.GetGameMain();
         CSoundChannelSet& sound = game.GetSoundChannels();
@@ -197,11 +187,9 @@ TEST(SampleMediaPlay, SoundMoviesAndWeatherScene)
 
 TEST(SampleMediaPlay, WithMovieIniTheMoviesAreLeftOut)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    runner.App().SetPlayServices(&play);
+    SamplePlay sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     {
         std::FILE* ini = std::fopen((runner.Folder() + "/movie.ini").c_str(), "wb");
         ASSERT_NE(ini, nullptr);

@@ -7,6 +7,8 @@
 #include "platform/font/FakeGlyphSource.h"
 #include "platform/win/WinMessages.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/PixelProbe.h"
+#include "tests/support/SamplePlay.h"
 
 #include <gtest/gtest.h>
 
@@ -15,29 +17,15 @@
 namespace {
 
 using framerunner::FrameRunner;
-
-// How many pixels of the rectangle are not black.
-int Lit(tools::Picture& p, int x0, int y0, int w, int h)
-{
-    int lit = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const std::uint8_t* px = p.Pixel(x, y);
-            lit += (px[0] | px[1] | px[2]) != 0;
-        }
-    return lit;
-}
+using pixelprobe::CountPixels;
+using pixelprobe::Lit;
+using framerunner::SamplePlay;
 
 // How many pixels of the rectangle are near white (the text colour).
 int White(tools::Picture& p, int x0, int y0, int w, int h)
 {
-    int white = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const std::uint8_t* px = p.Pixel(x, y);
-            white += px[0] > 200 && px[1] > 200 && px[2] > 200;
-        }
-    return white;
+    return CountPixels(p, x0, y0, w, h,
+                       [](const std::uint8_t* px) { return px[0] > 200 && px[1] > 200 && px[2] > 200; });
 }
 
 // Frames until the condition holds (at most n); whether it does.
@@ -56,11 +44,9 @@ void MoveMouse(FrameRunner& r, int x, int y)
 
 TEST(SamplePlay, FirstPageShowsWindowSpeakerTextAndPageIcon)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    runner.App().SetPlayServices(&play);
+    SamplePlay sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CGameMain& game = play.GetGameMain();
         ASSERT_TRUE(game.IsLinked());
@@ -87,11 +73,9 @@ TEST(SamplePlay, FirstPageShowsWindowSpeakerTextAndPageIcon)
 
 TEST(SamplePlay, ClickingThroughTheWholeScenario)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    runner.App().SetPlayServices(&play);
+    SamplePlay sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CGameMain& game = play.GetGameMain();
         CVariableTable& vars = runner.App().GetVariableTable();
@@ -144,11 +128,9 @@ TEST(SamplePlay, ClickingThroughTheWholeScenario)
 
 TEST(SamplePlay, TheChoiceSceneTakesEveryKindOfChoice)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    runner.App().SetPlayServices(&play);
+    SamplePlay sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CGameMain& game = play.GetGameMain();
         CVariableTable& vars = runner.App().GetVariableTable();
@@ -263,11 +245,9 @@ TEST(SamplePlay, TheChoiceSceneTakesEveryKindOfChoice)
 
 TEST(SamplePlay, RightClickHidesAndShowsTheWindows)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    runner.App().SetPlayServices(&play);
+    SamplePlay sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CGameMain& game = play.GetGameMain();
         r.Frames(5);
@@ -303,11 +283,9 @@ std::uint32_t Colour(tools::Picture& p, int x, int y)
 // where their pictures put them and the scene cleans up after itself.
 TEST(SamplePlay, PictureSceneRunsEachTransition)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    runner.App().SetPlayServices(&play);
+    SamplePlay sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CGameMain& game = play.GetGameMain();
         CVariableTable& vars = runner.App().GetVariableTable();

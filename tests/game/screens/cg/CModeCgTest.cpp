@@ -48,18 +48,10 @@ struct CgWorld : World {
         pictures["big"] = {1024, 768, {90, 90, 90}};
         layoutText = ThumbnailLayout(5);
         listText = kList;
-        screen.SetServices(Services());
+        screen.SetServices(RecordedServices());
         screen.SetLinks(Links());
     }
-    int OpenByTitle()
-    {
-        title.Start(CBaseTask::kDefaultPriority);
-        const int answer = screen.Start(&title, CBaseTask::Resume(&Opener::Resume));
-        if (answer)
-            title.End();
-        return answer;
-    }
-    Colour Thumb(int row) { return PixelOf(back, ThumbX(row), ThumbY(row)); }
+    int OpenByTitle() { return World::OpenByTitle(screen); }
     Colour Screen(int x = 400, int y = 300) { return PixelOf(back, x, y); }
 };
 

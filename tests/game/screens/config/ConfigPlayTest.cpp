@@ -11,6 +11,8 @@
 #include "platform/win/WinMessages.h"
 #include "tests/game/runtime/app/FakeServices.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/PlaySteps.h"
+#include "tests/support/SampleGame.h"
 
 #include <gtest/gtest.h>
 
@@ -22,29 +24,12 @@
 namespace {
 
 using framerunner::FrameRunner;
-
-template <class Pred>
-bool FramesUntil(FrameRunner& r, Pred pred, int limit = 2000)
-{
-    for (int i = 0; i < limit && !pred(); ++i)
-        if (!r.Frame())
-            return pred();
-    return pred();
-}
+using framerunner::SampleGame;
+using playsteps::ClickAt;
+using playsteps::FramesUntil;
+using playsteps::MoveTo;
 
 LPARAM At(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
-
-void MoveTo(FrameRunner& r, int x, int y)
-{
-    r.Post(WM_MOUSEMOVE, 0, At(x, y));
-    r.Settle();
-}
-
-void ClickAt(FrameRunner& r, int x, int y)
-{
-    MoveTo(r, x, y);
-    r.Click(x, y);
-}
 
 // A slider dragged to x on its row: pressed there, held a frame, let go.
 void Drag(FrameRunner& r, int x, int rowY)
@@ -78,18 +63,8 @@ std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct Game {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    apptest::FakeYesNo yesNo;
-    CGamePlay play{runner.App()};
-    explicit Game(CGamePlay::FirstScreen first)
-    {
-        play.SetGlyphSource(&glyphs);
-        play.SetFirstScreen(first);
-        runner.App().SetPlayServices(&play);
-        runner.App().SetYesNoServices(&yesNo);
-    }
+struct Game : SampleGame {
+    using SampleGame::SampleGame;
     bool ConfigShown()
     {
         CConfig& config = play.GetConfig();

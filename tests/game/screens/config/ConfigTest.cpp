@@ -7,15 +7,13 @@
 // The button picture is drawn so that each pixel tells where it came from
 // (red: x mod 256, green: y, blue: 1 + x / 256), so a probe of the screen
 // reads which look of which button or bar was copied there.
-#include "engine/core/CReceiverList.h"
-#include "engine/core/CTaskHost.h"
-#include "engine/core/CTaskManager.h"
 #include "engine/util/CLogFile.h"
 #include "game/presentation/transition/CUpdateCross.h"
 #include "game/runtime/interpreter/SettingsBlock.h"
 #include "game/screens/config/CConfig.h"
 #include "platform/time/Clock.h"
 #include "platform/win/WinMessages.h"
+#include "tests/game/screens/support/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -25,27 +23,8 @@
 
 namespace {
 
-constexpr std::uint32_t kFrameMs = 33;
-
-class Host : public CTaskHost {
-public:
-    Host() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
-
-class Opener : public CBaseTask {
-public:
-    Opener() { SetNames("Opener", "opener"); }
-    void Resume()
-    {
-        ++resumed;
-        Start(kDefaultPriority);
-    }
-    int resumed = 0;
-};
+using screentest::kFrameMs;
+using screentest::Opener;
 
 void DrawCodedButtons(CDirectDrawSurface& s)
 {
@@ -68,43 +47,22 @@ struct Source {
     bool operator==(const Source&) const = default;
 };
 
-struct World {
-    platform::ManualClock clock{1000};
-    platform::ScopedClock scoped{clock};
-    Host host;
-    CUpdateCross cross;
-    CDirectDrawSurface back, work0, work1;
-    Opener interpreter, title;
+struct World : screentest::MenuWorld {
+    Opener title;
     CConfig screen;
     SettingsBlock settings;
-    int dialog = 0;
     int mouseX = 700, mouseY = 40;
     int writeAnswer = 1;
     bool missingPictures = false;
     int applied = 0, writes = 0;
     std::vector<int> fullScreen;
-    std::vector<std::string> calls;
     // The settings block as it was at each write.
     std::vector<SettingsBlock> written;
 
     World()
     {
         settings.SetDefaults();
-        for (CDirectDrawSurface* s : {&back, &work0, &work1})
-            s->Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, 8888);
-        MenuScreenServices services;
-        services.back = &back;
-        services.work[0] = &work0;
-        services.work[1] = &work1;
-        services.cross = &cross;
-        services.interpreter = &interpreter;
-        services.isYesNoOpen = [this] { return dialog; };
-        services.redrawPlay = [this](CDirectDrawSurface* target, int withWindows) {
-            calls.push_back("redraw play " + std::to_string(withWindows));
-            target->Fill(0, 0, 0);
-        };
-        services.suspendOverlays = [this](int flag) { calls.push_back("overlays " + std::to_string(flag)); };
-        screen.SetServices(services);
+        screen.SetServices(RecordedServices());
 
         ConfigLinks links;
         links.loadPicture = [this](std::string_view name, CDirectDrawSurface& surface) {
@@ -133,24 +91,7 @@ struct World {
         };
         screen.SetLinks(std::move(links));
     }
-    void Frame(int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            host.tasks.BeginFrame();
-            host.tasks.Run(0);
-            host.tasks.Run(1);
-            host.tasks.EndFrame();
-            clock.Advance(kFrameMs);
-        }
-    }
-    int OpenBy(Opener& owner)
-    {
-        owner.Start(CBaseTask::kDefaultPriority);
-        const int answer = screen.Open(&owner, CBaseTask::Resume(&Opener::Resume));
-        if (answer)
-            owner.End();
-        return answer;
-    }
+    int OpenBy(Opener& owner) { return MenuWorld::OpenBy(screen, owner); }
     void OpenAndWait(Opener& owner)
     {
         ASSERT_EQ(OpenBy(owner), 1);

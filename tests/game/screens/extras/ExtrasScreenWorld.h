@@ -4,9 +4,6 @@
 // pictures, and a log of what the screen asked of play.
 #pragma once
 
-#include "engine/core/CReceiverList.h"
-#include "engine/core/CTaskHost.h"
-#include "engine/core/CTaskManager.h"
 #include "engine/graphics/CDirectDrawSurface.h"
 #include "game/presentation/transition/CUpdateCross.h"
 #include "game/runtime/script/CVariableTable.h"
@@ -16,6 +13,7 @@
 #include "game/screens/layout/ScreenLayout.h"
 #include "platform/time/Clock.h"
 #include "platform/win/WinMessages.h"
+#include "tests/game/screens/support/ScreenHarness.h"
 
 #include <array>
 #include <cstdint>
@@ -26,27 +24,8 @@
 
 namespace extrastest {
 
-constexpr std::uint32_t kFrameMs = 33;
-
-class Host : public CTaskHost {
-public:
-    Host() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
-
-class Opener : public CBaseTask {
-public:
-    Opener() { SetNames("Opener", "opener"); }
-    void Resume()
-    {
-        ++resumed;
-        Start(kDefaultPriority);
-    }
-    int resumed = 0;
-};
+using screentest::kFrameMs;
+using screentest::Opener;
 
 struct Colour {
     int r, g, b;
@@ -104,14 +83,8 @@ inline std::string ThumbnailLayout(int tabs, int thumbnails = 20)
     return LayoutText(records);
 }
 
-struct World {
-    platform::ManualClock clock{1000};
-    platform::ScopedClock scoped{clock};
-    Host host;
-    CUpdateCross cross;
-    CDirectDrawSurface back, work0, work1;
-    Opener interpreter, title;
-    int dialog = 0;
+struct World : screentest::MenuWorld {
+    Opener title;
     int mouseX = 400, mouseY = 590;
     int musicPlaying = 0;
     std::map<std::string, Picture> pictures;
@@ -119,29 +92,11 @@ struct World {
     std::string listText;
     CVariableTable vars;
     std::set<std::string> seen;
-    std::vector<std::string> calls;
     std::vector<std::string> loaded;
 
     World()
     {
-        for (CDirectDrawSurface* s : {&back, &work0, &work1})
-            s->Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, 8888);
         vars.LoadText("type,name,value,min,max\r\nNUM,g_a,0,0,1\r\nNUM,g_b,0,0,1\r\n");
-    }
-    MenuScreenServices Services()
-    {
-        MenuScreenServices services;
-        services.back = &back;
-        services.work[0] = &work0;
-        services.work[1] = &work1;
-        services.cross = &cross;
-        services.interpreter = &interpreter;
-        services.isYesNoOpen = [this] { return dialog; };
-        services.redrawPlay = [this](CDirectDrawSurface* target, int withWindows) {
-            calls.push_back("redraw play " + std::to_string(withWindows));
-            target->Fill(0, 0, 0);
-        };
-        return services;
     }
     ExtrasScreenLinks Links()
     {
@@ -186,16 +141,6 @@ struct World {
         links.enableTitleMenu = [this](int enabled) { calls.push_back("menu enabled " + std::to_string(enabled)); };
         return links;
     }
-    void Frame(int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            host.tasks.BeginFrame();
-            host.tasks.Run(0);
-            host.tasks.Run(1);
-            host.tasks.EndFrame();
-            clock.Advance(kFrameMs);
-        }
-    }
     // Frames until the screen is listed in state (at most 100).
     bool Until(const CMenuScreen& screen, int state)
     {
@@ -220,6 +165,17 @@ struct World {
     // The centre of thumbnail row on the layout above.
     static int ThumbX(int row) { return 90 + 150 * (row % 5); }
     static int ThumbY(int row) { return 80 + 120 * (row / 5); }
+    Colour Thumb(int row) { return PixelOf(back, ThumbX(row), ThumbY(row)); }
+    // Opened from the title, which ends itself as it does.
+    template <class Screen>
+    int OpenByTitle(Screen& screen)
+    {
+        title.Start(CBaseTask::kDefaultPriority);
+        const int answer = screen.Start(&title, CBaseTask::Resume(&Opener::Resume));
+        if (answer)
+            title.End();
+        return answer;
+    }
     static int TabX(int tab) { return 35 + 40 * tab; }
     static constexpr int kTabY = 572;
     // Whether play of any script was asked for.

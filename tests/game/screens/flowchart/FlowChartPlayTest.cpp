@@ -8,6 +8,9 @@
 #include "platform/win/WinMessages.h"
 #include "tests/game/runtime/app/FakeServices.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/PixelProbe.h"
+#include "tests/support/PlaySteps.h"
+#include "tests/support/SampleGame.h"
 
 #include <gtest/gtest.h>
 
@@ -16,41 +19,13 @@
 namespace {
 
 using framerunner::FrameRunner;
-
-template <class Pred>
-bool FramesUntil(FrameRunner& r, Pred pred, int limit = 2000)
-{
-    for (int i = 0; i < limit && !pred(); ++i)
-        if (!r.Frame())
-            return pred();
-    return pred();
-}
-
-bool Near(const std::uint8_t* px, int red, int green, int blue)
-{
-    return std::abs(px[2] - red) <= 8 && std::abs(px[1] - green) <= 8 && std::abs(px[0] - blue) <= 8;
-}
-
-void MoveTo(FrameRunner& r, int x, int y)
-{
-    r.Post(WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
-    r.Settle();
-}
-
-void ClickAt(FrameRunner& r, int x, int y)
-{
-    MoveTo(r, x, y);
-    r.Click(x, y);
-}
-
-void RightClick(FrameRunner& r)
-{
-    // Each in a frame of its own: a release queued behind a press is dropped.
-    r.Post(WM_RBUTTONDOWN);
-    r.Settle();
-    r.Post(WM_RBUTTONUP);
-    r.Settle();
-}
+using pixelprobe::Near;
+using framerunner::SamplePlay;
+using framerunner::SampleGame;
+using playsteps::ClickAt;
+using playsteps::FramesUntil;
+using playsteps::MoveTo;
+using playsteps::RightClick;
 
 // The sample's title layout: the appendix item (4) of the main menu and
 // the flow-chart item (10) of the appendix.
@@ -68,14 +43,9 @@ bool Interacting(CFlowChart& chart) { return chart.IsLinked() && chart.GetState(
 
 TEST(FlowChartPlay, FromTheTitlesAppendixARouteAndBackToTheTitle)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    apptest::FakeYesNo yesNo;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    play.SetFirstScreen(CGamePlay::FirstScreen::kTitle);
-    runner.App().SetPlayServices(&play);
-    runner.App().SetYesNoServices(&yesNo);
+    SampleGame sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CTitle& title = play.GetTitle();
         CFlowChart& chart = play.GetFlowChart();
@@ -133,11 +103,9 @@ TEST(FlowChartPlay, FromTheTitlesAppendixARouteAndBackToTheTitle)
 
 TEST(FlowChartPlay, FromPlayTheChartOfFlowFlgAndBackToPlay)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    runner.App().SetPlayServices(&play);
+    SamplePlay sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CGameMain& game = play.GetGameMain();
         CFlowChart& chart = play.GetFlowChart();

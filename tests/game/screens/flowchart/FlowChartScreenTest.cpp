@@ -7,9 +7,6 @@
 // Every page's pictures are made here: its background one grey of its
 // own, its chip picture the colour key with each chip's dark look blue and
 // its lit look red, so a probe at a chip's middle tells its look.
-#include "engine/core/CReceiverList.h"
-#include "engine/core/CTaskHost.h"
-#include "engine/core/CTaskManager.h"
 #include "engine/util/CMouse.h"
 #include "game/presentation/transition/CUpdateCross.h"
 #include "game/runtime/script/CVariableTable.h"
@@ -17,6 +14,8 @@
 #include "game/screens/flowchart/FlowChartPages.h"
 #include "platform/time/Clock.h"
 #include "platform/win/WinMessages.h"
+#include "tests/game/screens/flowchart/FlowChartVariables.h"
+#include "tests/game/screens/support/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -27,27 +26,9 @@
 
 namespace {
 
-constexpr std::uint32_t kFrameMs = 33;
-
-class Host : public CTaskHost {
-public:
-    Host() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
-
-class Opener : public CBaseTask {
-public:
-    Opener() { SetNames("Opener", "opener"); }
-    void Resume()
-    {
-        ++resumed;
-        Start(kDefaultPriority);
-    }
-    int resumed = 0;
-};
+using flowcharttest::VariableCsv;
+using screentest::kFrameMs;
+using screentest::Opener;
 
 // What a probe sees at a chip's middle.
 enum class Look { kDark, kLit, kAbsent };
@@ -69,52 +50,19 @@ int PageOfPicture(std::string_view name, bool& isChips)
     return -1;
 }
 
-// Every flag the pages name, plus flow_flg, as variable.csv would hold them.
-std::string VariableCsv()
-{
-    std::string csv = "type,name,value,min,max\r\nNUM,flow_flg,0,-100,100\r\n";
-    std::set<std::string> seen;
-    for (int p = 0; p < FlowChartPages::kPageCount; ++p)
-        for (const FlowChipEntry& c : FlowChartPages::Page(p).chips)
-            if (*c.flag && seen.insert(c.flag).second)
-                csv += std::string("NUM,") + c.flag + ",0,0,1\r\n";
-    return csv;
-}
-
-struct World {
-    platform::ManualClock clock{1000};
-    platform::ScopedClock scoped{clock};
-    Host host;
+struct World : screentest::MenuWorld {
     CMouse mouse;
-    CUpdateCross cross;
-    CDirectDrawSurface back, work0, work1;
-    Opener interpreter, title;
+    Opener title;
     CVariableTable vars;
     CFlowChart chart;
-    int dialog = 0;
     bool picturesMissing = false;
     std::vector<std::string> loaded;
-    std::vector<std::string> calls;
 
     World()
     {
         CMouse::ResetPos();
         vars.LoadText(VariableCsv());
-        for (CDirectDrawSurface* s : {&back, &work0, &work1})
-            s->Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, 8888);
-        MenuScreenServices services;
-        services.back = &back;
-        services.work[0] = &work0;
-        services.work[1] = &work1;
-        services.cross = &cross;
-        services.interpreter = &interpreter;
-        services.isYesNoOpen = [this] { return dialog; };
-        services.redrawPlay = [this](CDirectDrawSurface* target, int withWindows) {
-            calls.push_back("redraw play " + std::to_string(withWindows));
-            target->Fill(0, 0, 0);
-        };
-        services.suspendOverlays = [this](int flag) { calls.push_back("overlays " + std::to_string(flag)); };
-        chart.SetServices(services);
+        chart.SetServices(RecordedServices());
         chart.SetVariables(&vars);
         chart.SetPictureLoader([this](std::string_view name, CDirectDrawSurface& surface) {
             loaded.emplace_back(name);
@@ -134,16 +82,6 @@ struct World {
             }
             return 1;
         });
-    }
-    void Frame(int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            host.tasks.BeginFrame();
-            host.tasks.Run(0);
-            host.tasks.Run(1);
-            host.tasks.EndFrame();
-            clock.Advance(kFrameMs);
-        }
     }
     // Opened by owner, which ends itself as the openers do.
     int OpenBy(Opener& owner, int mode)

@@ -1,6 +1,7 @@
 #include "game/runtime/script/CVariableTable.h"
 #include "game/screens/flowchart/FlowChartBoard.h"
 #include "game/screens/flowchart/FlowChartPages.h"
+#include "tests/game/screens/flowchart/FlowChartVariables.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,11 @@
 
 namespace {
 
-// Every flag the seven pages name, plus flow_flg, as variable.csv would
-// hold them; an optional list of flags set to 1.
+// The chart's variables, with an optional list of flags set to 1.
 CVariableTable Variables(std::initializer_list<const char*> set = {}, int flowFlg = 0)
 {
-    std::string csv = "type,name,value,min,max\r\nNUM,flow_flg,0,-100,100\r\n";
-    std::set<std::string> seen;
-    for (int p = 0; p < FlowChartPages::kPageCount; ++p)
-        for (const FlowChipEntry& c : FlowChartPages::Page(p).chips)
-            if (*c.flag && seen.insert(c.flag).second)
-                csv += std::string("NUM,") + c.flag + ",0,0,1\r\n";
     CVariableTable vars;
-    vars.LoadText(csv);
+    vars.LoadText(flowcharttest::VariableCsv());
     for (const char* name : set)
         vars.SetValue(name, 1);
     vars.SetValue("flow_flg", flowFlg);

@@ -7,20 +7,25 @@
 #include "platform/font/FakeGlyphSource.h"
 #include "platform/win/WinMessages.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/PixelProbe.h"
+#include "tests/support/SamplePlay.h"
+#include "tests/support/PlaySteps.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using framerunner::FrameRunner;
+using pixelprobe::CountPixels;
+using framerunner::SamplePlay;
+using playsteps::ClickAt;
+using playsteps::MoveTo;
 
+// The backlog's steps come within 600 frames.
 template <class Pred>
 bool FramesUntil(FrameRunner& r, Pred pred, int limit = 600)
 {
-    for (int i = 0; i < limit && !pred(); ++i)
-        if (!r.Frame())
-            return pred();
-    return pred();
+    return playsteps::FramesUntil(r, pred, limit);
 }
 
 bool UntilPage(FrameRunner& r, CGameMain& game)
@@ -31,18 +36,6 @@ bool UntilPage(FrameRunner& r, CGameMain& game)
 bool UntilInteracting(FrameRunner& r, CHistory& history)
 {
     return FramesUntil(r, [&] { return history.IsLinked() && history.GetState() == CMenuScreen::kInteract; });
-}
-
-void MoveTo(FrameRunner& r, int x, int y)
-{
-    r.Post(WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
-    r.Settle();
-}
-
-void ClickAt(FrameRunner& r, int x, int y)
-{
-    MoveTo(r, x, y);
-    r.Click(x, y);
 }
 
 void Wheel(FrameRunner& r, int delta)
@@ -65,22 +58,15 @@ constexpr int kBarBacklogX = 290 + 146 + 32, kBarY = 384 + 4 + 12;
 // Pixels of the rectangle brighter than the darkened play screen can be.
 int Bright(tools::Picture& p, int x0, int y0, int w, int h)
 {
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const std::uint8_t* px = p.Pixel(x, y);
-            n += px[0] > 160 && px[1] > 160 && px[2] > 160;
-        }
-    return n;
+    return CountPixels(p, x0, y0, w, h,
+                       [](const std::uint8_t* px) { return px[0] > 160 && px[1] > 160 && px[2] > 160; });
 }
 
 TEST(HistoryPlay, OpenedWithTheWheelPagedBackAndVoicesHeardAgain)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    runner.App().SetPlayServices(&play);
+    SamplePlay sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CGameMain& game = play.GetGameMain();
         CHistory& history = play.GetHistory();

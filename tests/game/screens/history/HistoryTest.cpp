@@ -2,15 +2,13 @@
 // entries a position lists and where, the arrows, the wheel and the thumb,
 // the voice buttons and their channels, leaving by right click or by the
 // wheel past the newest page, and the input while a question is open.
-#include "engine/core/CReceiverList.h"
-#include "engine/core/CTaskHost.h"
-#include "engine/core/CTaskManager.h"
 #include "engine/graphics/CDirectDrawSurface.h"
 #include "game/presentation/transition/CUpdateCross.h"
 #include "game/runtime/interpreter/MessageState.h"
 #include "game/screens/history/CHistory.h"
 #include "platform/time/Clock.h"
 #include "platform/win/WinMessages.h"
+#include "tests/game/screens/support/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -23,27 +21,8 @@
 
 namespace {
 
-constexpr std::uint32_t kFrameMs = 33;
-
-class Host : public CTaskHost {
-public:
-    Host() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
-
-class Opener : public CBaseTask {
-public:
-    Opener() { SetNames("Opener", "opener"); }
-    void Resume()
-    {
-        ++resumed;
-        Start(kDefaultPriority);
-    }
-    int resumed = 0;
-};
+using screentest::kFrameMs;
+using screentest::Opener;
 
 struct Rgb {
     int r, g, b;
@@ -65,41 +44,19 @@ constexpr Rgb kBack{200, 100, 50};
 
 void FillPart(CDirectDrawSurface& s, int x, int y, int w, int h, Rgb c) { s.FillRect(x, y, w, h, c.r, c.g, c.b); }
 
-struct World {
-    platform::ManualClock clock{1000};
-    platform::ScopedClock scoped{clock};
-    Host host;
-    CUpdateCross cross;
-    CDirectDrawSurface back, work0, work1;
-    Opener interpreter;
+struct World : screentest::MenuWorld {
     CHistory screen;
-    int dialog = 0;
     int mx = 400, my = 300;
     // The ring: 100 pages, their voices, the count and the write index.
     std::unique_ptr<MessageState[]> ring{new MessageState[100]()};
     char voices[100][3][32] = {};
     int count = 0, writeIndex = 0;
-    std::vector<std::string> calls;
     int pictureDraws = 0;
 
     World()
     {
-        for (CDirectDrawSurface* s : {&back, &work0, &work1})
-            s->Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, 8888);
         back.Fill(kBack.r, kBack.g, kBack.b);
-        MenuScreenServices services;
-        services.back = &back;
-        services.work[0] = &work0;
-        services.work[1] = &work1;
-        services.cross = &cross;
-        services.interpreter = &interpreter;
-        services.isYesNoOpen = [this] { return dialog; };
-        services.redrawPlay = [this](CDirectDrawSurface* target, int withWindows) {
-            calls.push_back("redraw play " + std::to_string(withWindows));
-            target->Fill(0, 0, 0);
-        };
-        services.suspendOverlays = [this](int flag) { calls.push_back("overlays " + std::to_string(flag)); };
-        screen.SetServices(services);
+        screen.SetServices(RecordedServices());
 
         HistoryLinks links;
         links.loadPicture = [this](std::string_view name, CDirectDrawSurface& s) {
@@ -151,16 +108,6 @@ struct World {
             t.count = 1;
             for (int l = 0; l < MessageText::kMaxLines; ++l)
                 t.lineHeights[l] = l < lines ? lineHeight : 0;
-        }
-    }
-    void Frame(int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            host.tasks.BeginFrame();
-            host.tasks.Run(0);
-            host.tasks.Run(1);
-            host.tasks.EndFrame();
-            clock.Advance(kFrameMs);
         }
     }
     int Open()

@@ -2,14 +2,12 @@
 // clock: the 500 ms fade in (255 ms), the fade back to play only when the
 // interpreter opened it, the callback once, the refusal of a second
 // opening, the overlays and the input rules while a question is open.
-#include "engine/core/CReceiverList.h"
-#include "engine/core/CTaskHost.h"
-#include "engine/core/CTaskManager.h"
 #include "engine/graphics/CDirectDrawSurface.h"
 #include "game/presentation/transition/CUpdateCross.h"
 #include "game/screens/layout/CMenuScreen.h"
 #include "platform/time/Clock.h"
 #include "platform/win/WinMessages.h"
+#include "tests/game/screens/support/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +16,8 @@
 
 namespace {
 
-constexpr std::uint32_t kFrameMs = 33;
-
-class Host : public CTaskHost {
-public:
-    Host() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
-
-class Opener : public CBaseTask {
-public:
-    Opener() { SetNames("Opener", "opener"); }
-    void Resume()
-    {
-        ++resumed;
-        Start(kDefaultPriority);
-    }
-    int resumed = 0;
-};
+using screentest::kFrameMs;
+using screentest::Opener;
 
 class TestScreen : public CMenuScreen {
 public:
@@ -63,54 +42,16 @@ protected:
     InputRules Rules() const override { return rules; }
 };
 
-struct World {
-    platform::ManualClock clock{1000};
-    platform::ScopedClock scoped{clock};
-    Host host;
-    CUpdateCross cross;
-    CDirectDrawSurface back, work0, work1;
-    Opener interpreter, title;
+struct World : screentest::MenuWorld {
+    Opener title;
     TestScreen screen;
-    int dialog = 0;
-    std::vector<std::string> calls;
 
     World()
     {
-        for (CDirectDrawSurface* s : {&back, &work0, &work1})
-            s->Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, 8888);
-        MenuScreenServices services;
-        services.back = &back;
-        services.work[0] = &work0;
-        services.work[1] = &work1;
-        services.cross = &cross;
-        services.interpreter = &interpreter;
-        services.isYesNoOpen = [this] { return dialog; };
-        services.redrawPlay = [this](CDirectDrawSurface* target, int withWindows) {
-            calls.push_back("redraw play " + std::to_string(withWindows));
-            target->Fill(0, 0, 0);
-        };
-        services.suspendOverlays = [this](int flag) { calls.push_back("overlays " + std::to_string(flag)); };
-        screen.SetServices(services);
-    }
-    void Frame(int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            host.tasks.BeginFrame();
-            host.tasks.Run(0);
-            host.tasks.Run(1);
-            host.tasks.EndFrame();
-            clock.Advance(kFrameMs);
-        }
+        screen.SetServices(RecordedServices());
     }
     // Opened by owner, which ends itself as openers do.
-    int OpenBy(Opener& owner)
-    {
-        owner.Start(CBaseTask::kDefaultPriority);
-        const int answer = screen.Open(&owner, CBaseTask::Resume(&Opener::Resume));
-        if (answer)
-            owner.End();
-        return answer;
-    }
+    int OpenBy(Opener& owner) { return MenuWorld::OpenBy(screen, owner); }
     std::uint32_t UntilInteracting()
     {
         const std::uint32_t start = clock.NowMs();

@@ -9,6 +9,8 @@
 #include "platform/win/WinMessages.h"
 #include "tests/game/runtime/app/FakeServices.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/PlaySteps.h"
+#include "tests/support/SampleGame.h"
 #include "tools/option/OptionSeed.h"
 
 #include <gtest/gtest.h>
@@ -18,23 +20,11 @@
 namespace {
 
 using framerunner::FrameRunner;
+using framerunner::SampleGame;
+using playsteps::FramesUntil;
 
-template <class Pred>
-bool FramesUntil(FrameRunner& r, Pred pred, int limit = 2000)
-{
-    for (int i = 0; i < limit && !pred(); ++i)
-        if (!r.Frame())
-            return pred();
-    return pred();
-}
-
-void ClickAt(FrameRunner& r, int x, int y)
-{
-    r.Post(WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
-    r.Settle();
-    r.Frames(2);
-    r.Click(x, y);
-}
+// The buttons here take a click once their hover look shows.
+constexpr auto& ClickAt = playsteps::HoverAndClick;
 
 // The sample's layouts: the title's appendix item and its music item, the
 // room's tracks and back button.
@@ -46,16 +36,12 @@ constexpr int TrackY(int k) { return 120 + (k / 3) * 76 + 22; }
 
 TEST(ModeSoundPlay, FromTheAppendixMenuThroughTracksMovieAndScriptBackToTheTitle)
 {
-    FrameRunner runner;
+    SampleGame sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
+    apptest::FakeYesNo& yesNo = sample.yesNo;
     std::string why;
     ASSERT_TRUE(tools::WriteOptionSeed(runner.Folder(), {{"g_clear", 1}}, &why)) << why;
-    platform::FakeGlyphSource glyphs;
-    apptest::FakeYesNo yesNo;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    play.SetFirstScreen(CGamePlay::FirstScreen::kTitle);
-    runner.App().SetPlayServices(&play);
-    runner.App().SetYesNoServices(&yesNo);
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CTitle& title = play.GetTitle();
         CModeSound& room = play.GetMusicRoom();

@@ -3,9 +3,6 @@
 // playing tracks on channel 1, the play time, the movie entry (the room
 // kept open under it), the script entry and the room's return after it,
 // and leaving with the title music back on channel 0.
-#include "engine/core/CReceiverList.h"
-#include "engine/core/CTaskHost.h"
-#include "engine/core/CTaskManager.h"
 #include "engine/graphics/CDirectDrawSurface.h"
 #include "game/presentation/transition/CUpdateCross.h"
 #include "game/runtime/files/ArchiveConfig.h"
@@ -13,6 +10,7 @@
 #include "game/screens/music/CModeSound.h"
 #include "platform/time/Clock.h"
 #include "platform/win/WinMessages.h"
+#include "tests/game/screens/support/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -22,28 +20,9 @@
 
 namespace {
 
-constexpr std::uint32_t kFrameMs = 33;
+using screentest::kFrameMs;
+using screentest::Opener;
 using Calls = std::vector<std::string>;
-
-class Host : public CTaskHost {
-public:
-    Host() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
-
-class Opener : public CBaseTask {
-public:
-    Opener() { SetNames("Opener", "opener"); }
-    void Resume()
-    {
-        ++resumed;
-        Start(kDefaultPriority);
-    }
-    int resumed = 0;
-};
 
 // The centre of a layout record's rectangle in the sample's system6-3.
 struct Point {
@@ -54,10 +33,7 @@ constexpr Point Track(int k) { return {50 + (k % 3) * 240 + 110, 120 + (k / 3) *
 // The sample's tracks.
 constexpr int kBgm = 0, kVoice = 1, kMovie = 2, kScript = 3;
 
-struct World {
-    platform::ManualClock clock{1000};
-    platform::ScopedClock scoped{clock};
-    Host host;
+struct World : screentest::FrameWorld {
     CUpdateCross cross;
     CFileAccess files;
     CDirectDrawSurface back, work0, work1;
@@ -122,16 +98,6 @@ struct World {
         links.setTitleMenuText = [this](int which) { calls.push_back("menu text " + std::to_string(which)); };
         links.enableTitleMenu = [this](int on) { calls.push_back("menu enabled " + std::to_string(on)); };
         room.SetLinks(std::move(links));
-    }
-    void Frame(int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            host.tasks.BeginFrame();
-            host.tasks.Run(0);
-            host.tasks.Run(1);
-            host.tasks.EndFrame();
-            clock.Advance(kFrameMs);
-        }
     }
     // Opened from the title, which ends itself as it does.
     int Open()

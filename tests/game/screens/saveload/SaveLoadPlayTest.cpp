@@ -7,6 +7,8 @@
 #include "platform/win/WinMessages.h"
 #include "tests/game/runtime/app/FakeServices.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/PlaySteps.h"
+#include "tests/support/SampleGame.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +19,9 @@
 namespace {
 
 using framerunner::FrameRunner;
-
-template <class Pred>
-bool FramesUntil(FrameRunner& r, Pred pred, int limit = 2000)
-{
-    for (int i = 0; i < limit && !pred(); ++i)
-        if (!r.Frame())
-            return pred();
-    return pred();
-}
-
-void ClickAt(FrameRunner& r, int x, int y)
-{
-    r.Post(WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
-    r.Settle();
-    r.Click(x, y);
-}
+using framerunner::SampleGame;
+using playsteps::ClickAt;
+using playsteps::FramesUntil;
 
 // The sample's title items and save-screen slots.
 constexpr int kNewGameX = 400, kNewGameY = 318;
@@ -56,14 +45,10 @@ Page PageOf(CGameMain& game)
 
 TEST(SaveLoadPlay, SavedFromPlayAndLoadedFromTheTitle)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    apptest::FakeYesNo yesNo;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    play.SetFirstScreen(CGamePlay::FirstScreen::kTitle);
-    runner.App().SetPlayServices(&play);
-    runner.App().SetYesNoServices(&yesNo);
+    SampleGame sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
+    apptest::FakeYesNo& yesNo = sample.yesNo;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CTitle& title = play.GetTitle();
         CGameMain& game = play.GetGameMain();

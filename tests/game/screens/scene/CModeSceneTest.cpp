@@ -33,18 +33,10 @@ struct SceneWorld : World {
             pictures["回想サムネイル" + std::to_string(p + 1) + ".bmp"] = {500, 320, kPage[p]};
         layoutText = ThumbnailLayout(3);
         listText = kList;
-        screen.SetServices(Services());
+        screen.SetServices(RecordedServices());
         screen.SetLinks(Links());
     }
-    int OpenByTitle()
-    {
-        title.Start(CBaseTask::kDefaultPriority);
-        const int answer = screen.Start(&title, CBaseTask::Resume(&Opener::Resume));
-        if (answer)
-            title.End();
-        return answer;
-    }
-    Colour Thumb(int row) { return PixelOf(back, ThumbX(row), ThumbY(row)); }
+    int OpenByTitle() { return World::OpenByTitle(screen); }
     long Loads(const std::string& name) const { return std::count(loaded.begin(), loaded.end(), name); }
 };
 

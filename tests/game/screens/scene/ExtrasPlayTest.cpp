@@ -9,29 +9,20 @@
 #include "platform/win/WinMessages.h"
 #include "tests/game/runtime/app/FakeServices.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/PlaySteps.h"
+#include "tests/support/SampleGame.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using framerunner::FrameRunner;
+using framerunner::SampleGame;
+using playsteps::FramesUntil;
+using playsteps::RightClick;
 
-template <class Pred>
-bool FramesUntil(FrameRunner& r, Pred pred, int limit = 2000)
-{
-    for (int i = 0; i < limit && !pred(); ++i)
-        if (!r.Frame())
-            return pred();
-    return pred();
-}
-
-void ClickAt(FrameRunner& r, int x, int y)
-{
-    r.Post(WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
-    r.Settle();
-    r.Frames(2);
-    r.Click(x, y);
-}
+// The buttons here take a click once their hover look shows.
+constexpr auto& ClickAt = playsteps::HoverAndClick;
 
 // The sample's layouts: the title's appendix item and its sub-menu, and the
 // list screens' second tab and thumbnails (128×96 from (48, 64), 144 by 118).
@@ -39,16 +30,6 @@ constexpr int kAppendixX = 400, kAppendixY = 408;
 constexpr int kCgItemX = 400, kCgItemY = 363;
 constexpr int kSceneItemX = 400, kSceneItemY = 408;
 constexpr int kSecondTabX = 128, kTabY = 568;
-// A press and, once it is taken, the release (a press drops the releases
-// queued behind it).
-void RightClick(FrameRunner& r)
-{
-    r.Post(WM_RBUTTONDOWN);
-    r.Settle();
-    r.Post(WM_RBUTTONUP);
-    r.Settle();
-}
-
 // Clicks through the replayed scene's page until play ends.
 void PlayToTheEnd(FrameRunner& r, CGameMain& game)
 {
@@ -64,14 +45,9 @@ int ThumbY(int row) { return 112 + 118 * (row / 5); }
 
 TEST(ExtrasPlay, SceneReplayAndGalleryReplayComeBackToTheirScreens)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    apptest::FakeYesNo yesNo;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    play.SetFirstScreen(CGamePlay::FirstScreen::kTitle);
-    runner.App().SetPlayServices(&play);
-    runner.App().SetYesNoServices(&yesNo);
+    SampleGame sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CTitle& title = play.GetTitle();
         CGameMain& game = play.GetGameMain();

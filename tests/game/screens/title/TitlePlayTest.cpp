@@ -8,6 +8,9 @@
 #include "platform/win/WinMessages.h"
 #include "tests/game/runtime/app/FakeServices.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/PixelProbe.h"
+#include "tests/support/PlaySteps.h"
+#include "tests/support/SampleGame.h"
 
 #include <gtest/gtest.h>
 
@@ -16,29 +19,10 @@
 namespace {
 
 using framerunner::FrameRunner;
-
-// Frames until pred holds (at most limit); whether it did.
-template <class Pred>
-bool FramesUntil(FrameRunner& r, Pred pred, int limit = 2000)
-{
-    for (int i = 0; i < limit && !pred(); ++i)
-        if (!r.Frame())
-            return pred();
-    return pred();
-}
-
-bool Near(const std::uint8_t* px, int red, int green, int blue)
-{
-    return std::abs(px[2] - red) <= 8 && std::abs(px[1] - green) <= 8 && std::abs(px[0] - blue) <= 8;
-}
-
-// The pointer moves there, then a click.
-void ClickAt(FrameRunner& r, int x, int y)
-{
-    r.Post(WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
-    r.Settle();
-    r.Click(x, y);
-}
+using pixelprobe::Near;
+using framerunner::SampleGame;
+using playsteps::ClickAt;
+using playsteps::FramesUntil;
 
 // The new-game button (item 1) of the sample's layout, its normal look.
 constexpr int kNewGameX = 400, kNewGameY = 318;
@@ -46,14 +30,10 @@ constexpr int kQuitX = 400, kQuitY = 543;
 
 TEST(TitlePlay, FromTheLogoThroughPlayBackToTheTitleAndOut)
 {
-    FrameRunner runner;
-    platform::FakeGlyphSource glyphs;
-    apptest::FakeYesNo yesNo;
-    CGamePlay play(runner.App());
-    play.SetGlyphSource(&glyphs);
-    play.SetFirstScreen(CGamePlay::FirstScreen::kTitle);
-    runner.App().SetPlayServices(&play);
-    runner.App().SetYesNoServices(&yesNo);
+    SampleGame sample;
+    FrameRunner& runner = sample.runner;
+    CGamePlay& play = sample.play;
+    apptest::FakeYesNo& yesNo = sample.yesNo;
     bool ended = false;
     ASSERT_TRUE(runner.Run([&](FrameRunner& r) {
         CTitle& title = play.GetTitle();

@@ -3,13 +3,11 @@
 // recorded: the logo sequence and its real fade lengths, the menu items and
 // sub-menus with their visibility, hit orders and refusals, new game and
 // quit.
-#include "engine/core/CReceiverList.h"
-#include "engine/core/CTaskHost.h"
-#include "engine/core/CTaskManager.h"
 #include "game/presentation/transition/CTransitionSet.h"
 #include "game/screens/title/CTitle.h"
 #include "platform/time/Clock.h"
 #include "platform/win/WinMessages.h"
+#include "tests/game/screens/support/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +18,7 @@
 
 namespace {
 
-constexpr std::uint32_t kFrameMs = 33;
-
-class Host : public CTaskHost {
-public:
-    Host() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
+using screentest::kFrameMs;
 
 // One line of a layout: the rectangle, the four looks' sources at x 0.
 std::string Line(int x, int y, int w, int h)
@@ -52,10 +41,7 @@ std::string SeparateItems()
 
 int ItemY(int item) { return 300 + 40 * (item - 1) + 10; }
 
-struct TitleWorld {
-    platform::ManualClock clock{1000};
-    platform::ScopedClock scoped{clock};
-    Host host;
+struct TitleWorld : screentest::FrameWorld {
     CTransitionSet transitions;
     CDirectDrawSurface back;
     CTitle title;
@@ -131,17 +117,6 @@ struct TitleWorld {
         links.openFlowChart = opener("flow");
         title.SetLinks(links);
         title.SetServices(&back, &transitions.cross, &transitions.timeWait);
-    }
-
-    void Frame(int n = 1)
-    {
-        for (int i = 0; i < n; ++i) {
-            host.tasks.BeginFrame();
-            host.tasks.Run(0);
-            host.tasks.Run(1);
-            host.tasks.EndFrame();
-            clock.Advance(kFrameMs);
-        }
     }
     // A frame, then frames until the title is listed in state (at most
     // limit); the milliseconds that took.
