@@ -63,6 +63,10 @@
 #       (the test program PLAY_TEST) writes; they are kept beside BIN_DIR
 #       as playthrough-*.png (skipped, status 77, without Xvfb, ImageMagick
 #       or xdotool)
+#   binary_test.sh BIN_DIR SAMPLE_DIR sound     SDL's disk audio driver
+#       takes what the game plays at its title for about ten seconds: the
+#       title music must reach the device (not silence, not clipped), and
+#       the game ends through its menu
 set -euo pipefail
 
 bin=$1 sample=$2 mode=$3 playtest=${4:-}
@@ -694,6 +698,20 @@ case $mode in
     first=
     [ "$status" -eq 0 ] || { cat err.txt; fail "the game ended with status $status"; }
     echo "the window showed its menu bar ($bar pixels) and ended through its menu"
+    ;;
+  sound)
+    printf '# the title with its music, then the file menu, Exit and YES\n300 click 5 5\n320 click 10 52\n336 move 325 359\n340 press 325 359\n344 release 325 359\n' >replay.txt
+    status=0
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/out.raw timeout 60 "$bin/moriha2" --replay replay.txt 2>err.txt ||
+      status=$?
+    [ "$status" -eq 0 ] || { cat err.txt; fail "the game did not end through its menu (status $status)"; }
+    [ -s out.raw ] || fail "nothing reached the sound device"
+    # 16-bit samples: how many are not silent, and the loudest.
+    read -r samples sounding peak < <(od -An -v -td2 -w2 out.raw |
+      awk '{ v = $1 < 0 ? -$1 : $1; n++; if (v > 0) s++; if (v > p) p = v } END { print n, s + 0, p + 0 }')
+    [ "$sounding" -gt $((samples / 4)) ] && [ "$peak" -gt 1000 ] && [ "$peak" -lt 32767 ] ||
+      fail "the title music did not reach the device ($sounding of $samples samples sound, peak $peak)"
+    echo "the title music reached the sound device ($sounding of $samples samples sound, peak $peak)"
     ;;
   *) fail "unknown mode $mode" ;;
 esac
