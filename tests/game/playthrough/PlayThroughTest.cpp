@@ -2,14 +2,14 @@
 // application frame by frame on the fake clock, with the real fonts and
 // the real yes/no dialog: the logo skipped by a click, the title, a new
 // game through every scene up to the rain (on the way, in the sound
-// scene, the configuration from the button bar to turn the music down and
-// the text to show whole, the backlog by the wheel to hear a page's
-// voices again, and a save into a slot of the save screen), a quick save
-// and a quick load, back to the title, the slot loaded from the title's
-// load screen and back, a new game again that skips the pages already
-// read, the end of the scenario, and the title with its appendix: the
-// flow chart, the scene replay, the CG gallery and the music room, each
-// opened from the appendix menu and left again.
+// scene, the configuration from the button bar to turn the music and the
+// voices down and set the text to show whole, the backlog by the wheel to
+// hear a page's voices again, and a save into a slot of the save screen),
+// a quick save and a quick load, back to the title, the slot loaded from
+// the title's load screen and back, a new game again that skips the pages
+// already read, the end of the scenario, and the title with its appendix:
+// the flow chart, the scene replay, the CG gallery and the music room,
+// each opened from the appendix menu and left again.
 //
 // Only input reaches the game: clicks at the positions a player would
 // click, and keys. The test looks at what a player sees (pictures) and at
@@ -69,7 +69,7 @@ constexpr int kMusicItemY = 318, kCgItemY = 363, kSceneItemY = 408, kFlowChartIt
 constexpr int kBarY = 384 + 4 + 12;
 constexpr int kBarSaveX = 290 + 217 + 32, kBarConfigX = 290 + 359 + 32;
 // The configuration's slider rows, and a slider's x for value v.
-constexpr int kTextRateRow = 122, kBgmRow = 362;
+constexpr int kTextRateRow = 122, kBgmRow = 362, kVoiceRow = 442;
 constexpr int SliderX(int v) { return 557 + 20 * v; }
 // Slot k of the save screen and thumbnail k of a list screen: five columns
 // of 128 x 96 from (48, 64), 144 apart, rows 118 apart.
@@ -424,7 +424,7 @@ TEST(PlayThrough, TheWholeGameAsAPlayer)
 
         // The sound scene's first page, its music faded in: the bar's
         // configuration button; the music turned down there is heard at
-        // once, the text set to show whole.
+        // once, the voices turned down, the text set to show whole.
         ASSERT_TRUE(playOnUntil([&] { return inScript("sound.txt") && game.GetPageWait(); }));
         CSoundProcess* bgm = game.GetSoundChannels().GetScriptChannel(0);
         ASSERT_TRUE(p.Until([&] { return game.IsPageIconShown() && !bgm->IsFadingIn(); }, 300));
@@ -449,10 +449,12 @@ TEST(PlayThrough, TheWholeGameAsAPlayer)
         EXPECT_FALSE(game.IsLinked()) << "play waits behind the screen";
         p.Drag(SliderX(5), kBgmRow);
         EXPECT_EQ(musicHeardAt(), -5000) << "the level is heard as the slider moves";
+        p.Drag(SliderX(6), kVoiceRow);
         p.Drag(SliderX(10), kTextRateRow);
         p.RightClick();
         ASSERT_TRUE(p.Until([&] { return game.IsLinked() && !config.IsLinked(); }, 200));
         EXPECT_EQ(settings[SettingsBlock::kBgmVolume], 5);
+        EXPECT_EQ(settings[SettingsBlock::kVoiceVolume], 6);
         EXPECT_EQ(settings[SettingsBlock::kTextRate], 10);
         EXPECT_EQ(bgm->IsPlaying(), 1);
         EXPECT_EQ(musicHeardAt(), -5000);
@@ -491,7 +493,10 @@ TEST(PlayThrough, TheWholeGameAsAPlayer)
             const std::vector<framerunner::RecordingSoundDevice::Buffer> all = sound.Buffers();
             int n = 0;
             for (std::size_t i = madeBefore; i < all.size(); ++i)
-                n += all[i].playing && all[i].rate == 22050 && all[i].channels == 1;
+                if (all[i].playing && all[i].rate == 22050 && all[i].channels == 1) {
+                    ++n;
+                    EXPECT_EQ(all[i].volume, -4000) << "at the voice level set";
+                }
             return n;
         };
         p.ClickAt(top.voiceX + 10, top.voiceY + 10);
