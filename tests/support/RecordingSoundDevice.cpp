@@ -53,7 +53,13 @@ public:
     {
         return m_inner->Unlock(ptr1, bytes1, ptr2, bytes2);
     }
-    HRESULT SetVolume(LONG volume) override { return m_inner->SetVolume(volume); }
+    HRESULT SetVolume(LONG volume) override
+    {
+        const HRESULT hr = m_inner->SetVolume(volume);
+        if (SUCCEEDED(hr))
+            m_log->Change(m_id, [volume](RecordingSoundDevice::Buffer& b) { b.volume = volume; });
+        return hr;
+    }
     HRESULT GetVolume(LONG* volume) override { return m_inner->GetVolume(volume); }
     HRESULT SetPan(LONG pan) override { return m_inner->SetPan(pan); }
     HRESULT GetPan(LONG* pan) override { return m_inner->GetPan(pan); }

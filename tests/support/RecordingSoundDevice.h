@@ -26,6 +26,7 @@ public:
         int plays = 0;        // Play calls
         bool playing = false; // played and neither stopped nor released since
         bool released = false;
+        LONG volume = 0;      // the last level set (hundredths of a decibel)
     };
 
     RecordingSoundDevice();

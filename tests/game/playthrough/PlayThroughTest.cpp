@@ -1,9 +1,15 @@
 // The whole sample game played as a player plays it, in the real
 // application frame by frame on the fake clock, with the real fonts and
 // the real yes/no dialog: the logo skipped by a click, the title, a new
-// game through every scene up to the rain, a quick save and a quick load,
-// back to the title, a new game again that skips the pages already read,
-// the end of the scenario, and the title with its appendix item.
+// game through every scene up to the rain (on the way, in the sound
+// scene, the configuration from the button bar to turn the music and the
+// voices down and set the text to show whole, the backlog by the wheel to
+// hear a page's voices again, and a save into a slot of the save screen),
+// a quick save and a quick load, back to the title, the slot loaded from
+// the title's load screen and back, a new game again that skips the pages
+// already read, the end of the scenario, and the title with its appendix:
+// the flow chart, the scene replay, the CG gallery and the music room,
+// each opened from the appendix menu and left again.
 //
 // Only input reaches the game: clicks at the positions a player would
 // click, and keys. The test looks at what a player sees (pictures) and at
@@ -26,6 +32,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +59,33 @@ constexpr int kDoorX = 400, kDoorY = 200;
 constexpr int kYesX = 325, kYesY = 340;
 // Where the pointer rests for a picture: on no button.
 constexpr int kRestX = 60, kRestY = 60;
+// The title's load item (つづきから) and appendix item, and in the
+// appendix menu its music, gallery, scene and flow-chart items.
+constexpr int kLoadX = 400, kLoadY = 363;
+constexpr int kAppendixX = 400, kAppendixY = 408;
+constexpr int kMusicItemY = 318, kCgItemY = 363, kSceneItemY = 408, kFlowChartItemY = 453;
+// The system-button bar under the page: the middles of its バックログ,
+// セーブ and コンフィグ buttons.
+constexpr int kBarY = 384 + 4 + 12;
+constexpr int kBarSaveX = 290 + 217 + 32, kBarConfigX = 290 + 359 + 32;
+// The configuration's slider rows, and a slider's x for value v.
+constexpr int kTextRateRow = 122, kBgmRow = 362, kVoiceRow = 442;
+constexpr int SliderX(int v) { return 557 + 20 * v; }
+// Slot k of the save screen and thumbnail k of a list screen: five columns
+// of 128 x 96 from (48, 64), 144 apart, rows 118 apart.
+constexpr int ThumbX(int k) { return 48 + 144 * (k % 5) + 64; }
+constexpr int ThumbY(int k) { return 64 + 118 * (k / 5) + 48; }
+// The music room's tracks (three columns) and its back button.
+constexpr int TrackX(int k) { return 50 + (k % 3) * 240 + 110; }
+constexpr int TrackY(int k) { return 120 + (k / 3) * 76 + 22; }
+constexpr int kRoomBackX = 728, kRoomBackY = 568;
+// The flow chart's prologue route on its route selection, and the chips
+// of the prologue's first four scenes.
+constexpr int kRouteX = 356, kRouteY = 130;
+constexpr int kChipX = 316;
+constexpr int kChipY[] = {114, 181, 247, 312};
+constexpr int kChipDark[] = {0x30, 0x38, 0x48};
+constexpr int kChipLit[] = {0xF0, 0xC0, 0x60};
 
 double RealSeconds()
 {
@@ -95,6 +129,10 @@ bool WritePng(const std::string& path, tools::Picture& picture)
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
 }
+
+bool Looks(tools::Picture& p, int x, int y, const int (&rgb)[3]) { return Near(p.Pixel(x, y), rgb[0], rgb[1], rgb[2]); }
+
+bool Interacting(CMenuScreen& screen) { return screen.IsLinked() && screen.GetState() == CMenuScreen::kInteract; }
 
 std::string FileBytes(const fs::path& path)
 {
@@ -164,6 +202,32 @@ public:
         const LPARAM at = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
         r.Post(WM_LBUTTONDOWN, MK_LBUTTON, at);
         Settle();
+        r.Post(WM_LBUTTONUP, 0, at);
+        Settle();
+    }
+    void RightClick()
+    {
+        r.Post(WM_RBUTTONDOWN, MK_RBUTTON);
+        Settle();
+        r.Post(WM_RBUTTONUP);
+        Settle();
+    }
+    // A wheel turn away from the player (delta 120) over the page.
+    void Wheel(int delta)
+    {
+        r.Post(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<std::int16_t>(delta))),
+               MAKELPARAM(kPageX, kPageY));
+        Settle();
+    }
+    // A slider taken at x on its row, held a moment, let go.
+    void Drag(int x, int rowY)
+    {
+        const LPARAM at = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(rowY + 4));
+        Move(x, rowY + 4);
+        r.Post(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        Settle();
+        Frame();
+        Frame();
         r.Post(WM_LBUTTONUP, 0, at);
         Settle();
     }
@@ -351,10 +415,127 @@ TEST(PlayThrough, TheWholeGameAsAPlayer)
                 break;
             }
         };
-        for (int steps = 0; steps < 400 && p.Ready() && !(game.GetWeatherSettings().rain.on && game.GetPageWait());
-             ++steps) {
-            p.Step(decide);
+        const auto playOnUntil = [&](const std::function<bool()>& there) {
+            for (int steps = 0; steps < 400 && p.Ready() && !there(); ++steps)
+                p.Step(decide);
+            return there();
+        };
+        const auto inScript = [&](const char* name) { return std::strcmp(game.GetScriptState().scriptName, name) == 0; };
+
+        // The sound scene's first page, its music faded in: the bar's
+        // configuration button; the music turned down there is heard at
+        // once, the voices turned down, the text set to show whole.
+        ASSERT_TRUE(playOnUntil([&] { return inScript("sound.txt") && game.GetPageWait(); }));
+        CSoundProcess* bgm = game.GetSoundChannels().GetScriptChannel(0);
+        ASSERT_TRUE(p.Until([&] { return game.IsPageIconShown() && !bgm->IsFadingIn(); }, 300));
+        // The level the music (22,050 Hz stereo, the only such sound
+        // playing) is given on the sound device.
+        const auto musicHeardAt = [&] {
+            int playing = 0;
+            LONG level = 0;
+            for (const framerunner::RecordingSoundDevice::Buffer& b : sound.Buffers())
+                if (b.playing && b.rate == 22050 && b.channels == 2) {
+                    ++playing;
+                    level = b.volume;
+                }
+            EXPECT_EQ(playing, 1);
+            return level;
+        };
+        EXPECT_EQ(musicHeardAt(), -1000) << "BGM 9 of the defaults";
+        const SettingsBlock& settings = game.GetSettings();
+        CConfig& config = play.GetConfig();
+        p.ClickAt(kBarConfigX, kBarY);
+        ASSERT_TRUE(p.Until([&] { return Interacting(config); }, 100));
+        EXPECT_FALSE(game.IsLinked()) << "play waits behind the screen";
+        p.Drag(SliderX(5), kBgmRow);
+        EXPECT_EQ(musicHeardAt(), -5000) << "the level is heard as the slider moves";
+        p.Drag(SliderX(6), kVoiceRow);
+        p.Drag(SliderX(10), kTextRateRow);
+        p.RightClick();
+        ASSERT_TRUE(p.Until([&] { return game.IsLinked() && !config.IsLinked(); }, 200));
+        EXPECT_EQ(settings[SettingsBlock::kBgmVolume], 5);
+        EXPECT_EQ(settings[SettingsBlock::kVoiceVolume], 6);
+        EXPECT_EQ(settings[SettingsBlock::kTextRate], 10);
+        EXPECT_EQ(bgm->IsPlaying(), 1);
+        EXPECT_EQ(musicHeardAt(), -5000);
+        {
+            // The next page is there whole two frames after the click that
+            // leaves this one (at the default rate, a character a frame).
+            const int write = game.GetBacklogWriteIndex();
+            p.ClickAt(kPageX, kPageY);
+            ASSERT_TRUE(p.Until([&] { return game.GetBacklogWriteIndex() != write; }, 100));
+            p.Frame();
+            p.Frame();
+            const MessageText& t = game.GetWindow(0).text;
+            EXPECT_GT(t.count, 10);
+            EXPECT_GE(t.nextReveal, t.count);
         }
+
+        // On past the page of three voices: the wheel opens the backlog on
+        // it, and its voice button plays the three again.
+        ASSERT_TRUE(playOnUntil([&] {
+            const int newest = (game.GetBacklogWriteIndex() + CGameMain::kBacklogSize - 1) % CGameMain::kBacklogSize;
+            return game.GetPageWait() && game.GetBacklogCount() > 0 &&
+                   std::strcmp(game.GetBacklogVoice(newest, 0), "voice01.ogg") == 0;
+        }));
+        CHistory& history = play.GetHistory();
+        p.Wheel(120);
+        ASSERT_TRUE(p.Until([&] { return Interacting(history); }, 100));
+        EXPECT_FALSE(game.IsLinked());
+        EXPECT_EQ(history.GetPosition(), history.GetCount() - 1) << "open on the newest page";
+        const CHistory::Entry& top = history.GetEntry(0);
+        ASSERT_NE(top.voiceX, 0) << "the voice page has its voice button";
+        EXPECT_STREQ(top.voices[2], "voice03.ogg");
+        // Voices (22,050 Hz mono) on buffers made from here on: the page's
+        // own last voice may still be heard on its buffer.
+        const std::size_t madeBefore = sound.Buffers().size();
+        const auto voicesPlayingSince = [&] {
+            const std::vector<framerunner::RecordingSoundDevice::Buffer> all = sound.Buffers();
+            int n = 0;
+            for (std::size_t i = madeBefore; i < all.size(); ++i)
+                if (all[i].playing && all[i].rate == 22050 && all[i].channels == 1) {
+                    ++n;
+                    EXPECT_EQ(all[i].volume, -4000) << "at the voice level set";
+                }
+            return n;
+        };
+        p.ClickAt(top.voiceX + 10, top.voiceY + 10);
+        p.Frame();
+        EXPECT_EQ(voicesPlayingSince(), 3) << "the three voices reach the sound device again";
+        const char* voiceFiles[] = {"voice01.ogg", "voice02.ogg", "voice03.ogg"};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_STREQ(play.GetSoundChannels().GetSystemChannel(CHistory::kFirstVoiceChannel + i)->GetFileName(),
+                         voiceFiles[i]);
+        // A right click leaves; the voices stop with the screen.
+        p.RightClick();
+        ASSERT_TRUE(p.Until([&] { return game.IsLinked() != 0; }, 200));
+        EXPECT_FALSE(history.IsLinked());
+        EXPECT_EQ(voicesPlayingSince(), 0);
+
+        // The bar's save button: the save screen, an empty slot saved into
+        // without a question, and back to play.
+        CSaveLoad& saveLoad = play.GetSaveLoad();
+        constexpr int kSlot = 6;
+        const fs::path slotFile = folder / "save" / "save6.sav";
+        const std::int32_t slotAt = game.GetReadPosition();
+        const std::string slotSpeaker = game.GetWindow(0).text.speaker;
+        const int slotChars = game.GetWindow(0).text.count;
+        p.ClickAt(kBarSaveX, kBarY);
+        ASSERT_TRUE(p.Until([&] { return Interacting(saveLoad); }, 100));
+        EXPECT_EQ(saveLoad.GetMode(), CSaveLoad::kSave);
+        EXPECT_FALSE(fs::exists(slotFile));
+        p.ClickAt(ThumbX(kSlot), ThumbY(kSlot));
+        p.Frame();
+        EXPECT_FALSE(r.App().GetYesNoDialog().IsOpen()) << "an empty slot asks nothing";
+        EXPECT_TRUE(fs::exists(slotFile));
+        EXPECT_TRUE(saveLoad.IsSlotFilled(kSlot));
+        EXPECT_EQ(settings[SettingsBlock::kLastSaveSlot], kSlot);
+        p.RightClick();
+        ASSERT_TRUE(p.Until([&] { return game.IsLinked() && !saveLoad.IsLinked(); }, 200));
+        EXPECT_EQ(game.GetReadPosition(), slotAt) << "play goes on where it was";
+
+        // On to the rain.
+        ASSERT_TRUE(playOnUntil([&] { return game.GetWeatherSettings().rain.on && game.GetPageWait(); }));
         ASSERT_EQ(game.GetWeatherSettings().rain.on, 1);
         ASSERT_STREQ(game.GetScriptState().scriptName, "sound.txt");
         EXPECT_EQ(vars.GetValue("big"), 1234567);
@@ -413,9 +594,35 @@ TEST(PlayThrough, TheWholeGameAsAPlayer)
         EXPECT_EQ(sound.Live(), liveAtTitle) << "the play's sounds are given back";
         ASSERT_TRUE(fs::exists(options));
         ASSERT_TRUE(fs::exists(folder / "sys" / "kidoku.dat"));
-        const std::string optionsBefore = FileBytes(options);
         EXPECT_EQ(vars.GetValue("g_clear"), 0);
         EXPECT_FALSE(title.IsShown(4));
+
+        // The title's load item: the load screen, the slot saved into, its
+        // question, and play again on the page of the save.
+        p.ClickAt(kLoadX, kLoadY);
+        ASSERT_TRUE(p.Until([&] { return Interacting(saveLoad); }, 200));
+        EXPECT_EQ(saveLoad.GetMode(), CSaveLoad::kLoad);
+        EXPECT_EQ(saveLoad.GetOwner(), &title);
+        EXPECT_FALSE(title.IsLinked());
+        p.ClickAt(ThumbX(kSlot), ThumbY(kSlot));
+        ASSERT_TRUE(p.AnswerYes());
+        ASSERT_TRUE(p.Until([&] { return game.IsLinked() && game.GetPageWait() == 1; }));
+        EXPECT_FALSE(saveLoad.IsLinked());
+        EXPECT_FALSE(title.IsLinked());
+        EXPECT_STREQ(game.GetScriptState().scriptName, "sound.txt");
+        EXPECT_EQ(game.GetReadPosition(), slotAt);
+        EXPECT_STREQ(game.GetWindow(0).text.speaker, slotSpeaker.c_str());
+        EXPECT_EQ(game.GetWindow(0).text.count, slotChars);
+        EXPECT_EQ(vars.GetValue("scene_no"), 10);
+        EXPECT_EQ(vars.GetValue("door"), 2) << "the variables of the save";
+        EXPECT_EQ(settings[SettingsBlock::kTextRate], 10) << "the settings are the player's, not the save's";
+        EXPECT_STREQ(game.GetSoundChannels().GetRecord(0)->fileName, "bgm01.ogg") << "the scene's music with it";
+        // Back to the title the same way.
+        p.Key(VK_F12);
+        ASSERT_TRUE(p.AnswerYes());
+        ASSERT_TRUE(p.Until([&] { return title.IsLinked() && title.GetState() == CTitle::kMenu; }));
+        EXPECT_EQ(sound.Live(), liveAtTitle);
+        const std::string optionsBefore = FileBytes(options);
 
         // New game again; skip (Ctrl) runs over the pages read, and stops
         // at each menu (decided as before, so that the pages after them
@@ -484,6 +691,97 @@ TEST(PlayThrough, TheWholeGameAsAPlayer)
         ASSERT_EQ(main.pageFlags.size(), 25u);
         for (std::size_t i = 0; i < main.pageFlags.size(); ++i)
             EXPECT_EQ(main.pageFlags[i], i == 10 ? 0 : 1) << i;
+
+        // The appendix menu, and from it each extras screen in turn.
+        const auto menu = [&] { return title.IsLinked() && title.GetState() == CTitle::kMenu; };
+        const auto appendix = [&] { return menu() && title.GetSubMenu() == CTitle::kAppendix; };
+        p.ClickAt(kAppendixX, kAppendixY);
+        ASSERT_TRUE(p.Until(appendix, 200));
+
+        // The flow chart: the prologue route, its chips of the scenes the
+        // ending marked lit, the others dark; a right click back to the
+        // routes, another back to the appendix menu.
+        CFlowChart& chart = play.GetFlowChart();
+        p.ClickAt(kRowX, kFlowChartItemY);
+        ASSERT_TRUE(p.Until([&] { return Interacting(chart); }, 200));
+        EXPECT_EQ(chart.GetMode(), 0);
+        EXPECT_EQ(chart.GetPage(), 0);
+        p.ClickAt(kRouteX, kRouteY);
+        ASSERT_TRUE(p.Until([&] { return Interacting(chart) && chart.GetPage() == 1; }, 200));
+        {
+            tools::Picture prologue = p.Look();
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE(Looks(prologue, kChipX, kChipY[i], kChipLit)) << "g_Prologue-0" << i + 1;
+            EXPECT_TRUE(Looks(prologue, kChipX, kChipY[3], kChipDark)) << "g_Prologue-04";
+        }
+        p.RightClick();
+        ASSERT_TRUE(p.Until([&] { return Interacting(chart) && chart.GetPage() == 0; }, 200));
+        p.RightClick();
+        ASSERT_TRUE(p.Until(appendix, 200));
+        EXPECT_FALSE(chart.IsLinked());
+
+        // The scene replay: its second scene plays in the interpreter and,
+        // clicked through, comes back to the list; a right click leaves.
+        CModeScene& scenes = play.GetModeScene();
+        p.ClickAt(kRowX, kSceneItemY);
+        ASSERT_TRUE(p.Until([&] { return Interacting(scenes); }, 200));
+        EXPECT_EQ(scenes.IsUnlocked(0, 1), 1) << "by the clear flag";
+        EXPECT_EQ(game.IsCgSeen("ev_last_train.bmp"), 0) << "the last train is not on the tour";
+        p.ClickAt(ThumbX(1), ThumbY(1));
+        ASSERT_TRUE(p.Until([&] { return game.IsLinked() && game.GetPageWait() == 1; }));
+        EXPECT_STREQ(game.GetScriptState().scriptName, "replay_memory.txt");
+        EXPECT_EQ(game.GetGameMode(), 2);
+        EXPECT_FALSE(title.IsLinked()) << "the title waits for the list";
+        for (int steps = 0; steps < 10 && game.IsLinked(); ++steps)
+            p.Step([&] { p.DecideFirst(); });
+        ASSERT_TRUE(p.Until([&] { return Interacting(scenes); }));
+        EXPECT_FALSE(game.IsLinked());
+        EXPECT_EQ(game.GetGameMode(), 0);
+        EXPECT_EQ(game.IsCgSeen("ev_last_train.bmp"), 1) << "seen in the replay";
+        EXPECT_EQ(scenes.GetOwner(), &title);
+        p.RightClick();
+        ASSERT_TRUE(p.Until(appendix, 200));
+        EXPECT_FALSE(scenes.IsLinked());
+
+        // The CG gallery: the night station, seen on the tour, unlocked;
+        // its viewer shows the picture whole, a click closes it.
+        CModeCg& gallery = play.GetModeCg();
+        p.ClickAt(kRowX, kCgItemY);
+        ASSERT_TRUE(p.Until([&] { return Interacting(gallery); }, 200));
+        EXPECT_EQ(gallery.IsUnlocked(0, 0), 1) << "the night station";
+        EXPECT_EQ(gallery.IsUnlocked(0, 4), 0) << "an empty place";
+        EXPECT_EQ(gallery.IsUnlocked(1, 0), 1) << "the last train, seen in the replay";
+        p.ClickAt(ThumbX(0), ThumbY(0));
+        ASSERT_TRUE(p.Until([&] { return gallery.IsLinked() && gallery.GetState() == CModeCg::kViewer; }, 200));
+        EXPECT_EQ(gallery.GetViewPicture().GetWidth(), 800);
+        p.ClickAt(kPageX, kPageY);
+        ASSERT_TRUE(p.Until([&] { return Interacting(gallery); }, 200));
+        p.RightClick();
+        ASSERT_TRUE(p.Until(appendix, 200));
+        EXPECT_FALSE(gallery.IsLinked());
+
+        // The music room: a track selected, then played on its channel and
+        // heard; the back button brings the title and its music again.
+        CModeSound& room = play.GetMusicRoom();
+        CSoundProcess* track = play.GetSoundChannels().GetSystemChannel(1);
+        p.ClickAt(kRowX, kMusicItemY);
+        ASSERT_TRUE(p.Until([&] { return Interacting(room); }, 200));
+        ASSERT_TRUE(p.Until([&] { return !music->IsPlaying(); }, 200)) << "the title music fades out";
+        EXPECT_EQ(sound.Playing(22050, 2), 0);
+        p.ClickAt(TrackX(0), TrackY(0));
+        EXPECT_EQ(room.GetSelectedTrack(), 0);
+        p.ClickAt(TrackX(0), TrackY(0));
+        p.Frame();
+        EXPECT_STREQ(track->GetFileName(), "bgm01.ogg");
+        EXPECT_EQ(track->IsPlaying(), 1);
+        EXPECT_EQ(musicHeardAt(), -5000) << "at the BGM level the player set";
+        p.ClickAt(kRoomBackX, kRoomBackY);
+        ASSERT_TRUE(p.Until(menu, 200));
+        EXPECT_FALSE(room.IsLinked());
+        EXPECT_EQ(music->IsPlaying(), 1);
+        EXPECT_TRUE(p.Until([&] { return !track->IsPlaying(); }, 200)) << "the room's music fades out";
+        EXPECT_STREQ(music->GetFileName(), "title_bgm.ogg");
+        EXPECT_EQ(musicHeardAt(), -5000) << "only the title music, at the player's level";
     }));
     EXPECT_TRUE(runner.Boxes().empty());
     // The error log stays empty on the whole route.
