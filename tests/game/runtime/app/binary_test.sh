@@ -130,6 +130,7 @@ point_at() {
     DISPLAY=$display xdotool mousemove --window "$window" "$1" "$2" 2>/dev/null && return 0
     find_window || break
   done
+  kill -0 "$first" 2>/dev/null || { cat err.txt; fail "the game ended by itself"; }
   fail "the pointer cannot reach the game window"
 }
 # A screenshot of the game window into file.
