@@ -127,6 +127,7 @@ void OnButton(const SDL_MouseButtonEvent& e, bool down)
                     (!(g_input.buttons & bit) && InMenu(w, layout, e.x, e.y, &mp)));
     if (toMenu) {
         mp = layout.ToMenu(e.x, e.y);
+        const bool wasOpen = w->menuBar.IsOpen();
         if (e.button == SDL_BUTTON_LEFT) {
             if (down) {
                 g_input.menuPress = true;
@@ -138,6 +139,15 @@ void OnButton(const SDL_MouseButtonEvent& e, bool down)
         } else if (down && w->menuBar.IsOpen() && w->menuBar.HitPopupItem(mp.x, mp.y) < 0) {
             w->menuBar.Close();
             w->frameDirty = true;
+        }
+        // The moves went to the open menu; as when a menu loop ends on
+        // Windows, the window learns where the pointer is now, or its next
+        // click would land where the pointer was before the menu opened.
+        POINT bar;
+        if (wasOpen && !w->menuBar.IsOpen() && IsWindow(w) && !InMenu(w, layout, e.x, e.y, &bar)) {
+            const POINT p = ClientPoint(w, layout, e.x, e.y);
+            g_input.lastClient = p;
+            Post(w, WM_MOUSEMOVE, CurrentMouseKeyState(), PackPoint(p));
         }
         return;
     }

@@ -171,7 +171,11 @@ TEST_F(MenuBarTest, ClickElsewhereClosesAndIsSwallowed)
     Click(5, 5);
     Click(600, 400);
     EXPECT_FALSE(hwnd->menuBar.IsOpen());
-    EXPECT_TRUE(Pump().empty());
+    // The click is swallowed; the window only learns where the pointer is.
+    const auto closing = Pump();
+    ASSERT_EQ(closing.size(), 1u);
+    EXPECT_EQ(closing[0].message, static_cast<UINT>(WM_MOUSEMOVE));
+    EXPECT_EQ(closing[0].lParam, MAKELPARAM(600, 400 - platform::kMenuBarHeight));
     // Afterwards the client sees clicks again.
     Click(600, 400);
     const auto msgs = Pump();

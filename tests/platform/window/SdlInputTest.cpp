@@ -187,6 +187,47 @@ TEST(SdlInputMenu, AReleaseOverTheMenuBarEndsAPressTheGameSaw)
     EXPECT_EQ(msgs[4].wParam, 0u) << "no button is left down";
 }
 
+TEST(SdlInputMenu, AMenuClosedOverThePictureTellsTheWindowWhereThePointerIs)
+{
+    HMENU bar = platform::CreateMenu();
+    HMENU file = platform::CreatePopupMenu();
+    platform::AppendMenuA(file, MF_STRING, 40047, "終了(&X)");
+    platform::AppendMenuA(bar, MF_POPUP, reinterpret_cast<std::uintptr_t>(file), "ﾌｧｲﾙ(&F)");
+    HWND hwnd = testwin::MakeWindow(bar);
+    const std::uint32_t id = testwin::SdlId(hwnd);
+    auto send = [id](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        if (type == SDL_MOUSEMOTION) {
+            e.type = type;
+            e.motion.windowID = id;
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.type = type;
+            e.button.windowID = id;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.clicks = 1;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        platform::TranslateSdlEvent(e);
+    };
+    const int strip = platform::kMenuBarHeight;
+    send(SDL_MOUSEMOTION, 100, strip + 100);
+    send(SDL_MOUSEBUTTONDOWN, 10, strip / 2); // opens the menu
+    send(SDL_MOUSEBUTTONUP, 10, strip / 2);
+    send(SDL_MOUSEMOTION, 400, strip + 300); // to the open menu only
+    send(SDL_MOUSEBUTTONDOWN, 400, strip + 300); // closes it
+    send(SDL_MOUSEBUTTONUP, 400, strip + 300);
+    const auto msgs = testwin::Drain();
+    platform::DestroyWindow(hwnd);
+    ASSERT_FALSE(msgs.empty());
+    for (const MSG& m : msgs)
+        EXPECT_EQ(m.message, static_cast<UINT>(WM_MOUSEMOVE)) << "the click that closed the menu is not the game's";
+    EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(msgs.back().lParam)), 400);
+    EXPECT_EQ(HIWORD(static_cast<std::uintptr_t>(msgs.back().lParam)), 300);
+}
+
 struct KeyCase {
     SDL_Keycode key;
     Uint16 mod;
