@@ -2,6 +2,7 @@
 
 #include "engine/util/StdRandom.h"
 #include "game/presentation/weather/WeatherDepth.h"
+#include "game/presentation/weather/WeatherSprites.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,13 +68,7 @@ void CEasyLeaf::Init(CDirectDrawSurface* target, int fill)
 {
     m_target = target;
     m_bRunning = 0;
-    m_leaves.fill(Leaf{});
-    for (int i = 0; i < m_num; ++i) {
-        if (fill == 1)
-            Spawn(i, 1);
-        else
-            m_leaves[i].delay = StdRand() % 800;
-    }
+    ResetWeatherSprites(m_leaves, m_num, fill, [this](int i) { Spawn(i, 1); });
     ResetSprites();
 }
 
@@ -82,18 +77,7 @@ void CEasyLeaf::Spawn(int i, int fill)
     Leaf& l = m_leaves[i];
     if (l.active)
         return;
-    l.active = 1;
-    m_aim.SpawnPoint(StdRand() % 1400, l.x, l.y);
-    if (fill) {
-        const int m = StdRand() % 1000;
-        l.x += m * m_aim.fallX;
-        l.y += m * m_aim.fallY;
-        l.delay = 0;
-    }
-    l.growth = m_growth * 0.2;
-    l.depth = RandomWeatherDepth();
-    l.picture = StdRand() % 3;
-    l.angle = m_angle + StdRand() % m_spread;
+    SpawnWeatherSprite(l, m_aim, fill, m_growth, m_angle, m_spread);
     l.rotation = StdRand() % 1024;
     l.spin = m_spin;
     l.bonus = l.depth * 0.1 + 1.0;

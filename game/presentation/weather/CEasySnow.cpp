@@ -2,6 +2,7 @@
 
 #include "engine/util/StdRandom.h"
 #include "game/presentation/weather/WeatherDepth.h"
+#include "game/presentation/weather/WeatherSprites.h"
 
 #include <algorithm>
 
@@ -52,13 +53,7 @@ void CEasySnow::Init(CDirectDrawSurface* target, int fill)
 {
     m_target = target;
     m_bRunning = 0;
-    m_flakes.fill(Flake{});
-    for (int i = 0; i < m_num; ++i) {
-        if (fill == 1)
-            Spawn(i, 1);
-        else
-            m_flakes[i].delay = StdRand() % 800;
-    }
+    ResetWeatherSprites(m_flakes, m_num, fill, [this](int i) { Spawn(i, 1); });
 }
 
 void CEasySnow::UpdateScale(Flake& f)
@@ -72,18 +67,7 @@ void CEasySnow::Spawn(int i, int fill)
     Flake& f = m_flakes[i];
     if (f.active)
         return;
-    f.active = 1;
-    m_aim.SpawnPoint(StdRand() % 1400, f.x, f.y);
-    if (fill) {
-        const int m = StdRand() % 1000;
-        f.x += m * m_aim.fallX;
-        f.y += m * m_aim.fallY;
-        f.delay = 0;
-    }
-    f.growth = m_growth * 0.2;
-    f.depth = RandomWeatherDepth();
-    f.picture = StdRand() % 3;
-    f.angle = m_angle + StdRand() % m_spread;
+    SpawnWeatherSprite(f, m_aim, fill, m_growth, m_angle, m_spread);
     UpdateScale(f);
 }
 
