@@ -235,12 +235,7 @@ config_run() {
   # The settings item of the sample's title layout.
   click_at 400 $((498 + bar_height))
   local panel
-  for _ in $(seq 20); do
-    sleep 0.5
-    shot_of config.png
-    panel=$(colour_at config.png 45 75)
-    [ "$panel" = "#1C2440" ] && break
-  done
+  panel=$(wait_colour config.png 45 75 "#1C2440")
   [ "$panel" = "#1C2440" ] || fail "the configuration screen does not show (colour $panel)"
   local knob
   knob=$(colour_at config.png 737 366)
@@ -299,12 +294,7 @@ backlog_run() {
   # track lies along the right edge.
   local track
   DISPLAY=$display xdotool click 4
-  for _ in $(seq 20); do
-    sleep 0.5
-    shot_of backlog.png
-    track=$(colour_at backlog.png 765 300)
-    [ "$track" = "#1C2230" ] && break
-  done
+  track=$(wait_colour backlog.png 765 300 "#1C2230")
   cp backlog.png "$bin/../backlog-shot.png"
   [ "$track" = "#1C2230" ] || fail "no backlog after the wheel (colour $track at its track)"
   # A right click goes back to play (its release a moment after the press).
@@ -369,12 +359,7 @@ music_room_run() {
   point_at 60 $((60 + bar_height))
   # The appendix item (only after the ending) in its normal look.
   local colour
-  for _ in $(seq 30); do
-    sleep 0.5
-    shot_of shot.png
-    colour=$(colour_at shot.png 450 395)
-    [ "$colour" = "#2A3354" ] && break
-  done
+  colour=$(wait_colour shot.png 450 395 "#2A3354" 30)
   [ "$colour" = "#2A3354" ] || fail "no appendix item on the title (colour $colour)"
   click_at 400 $((408 + bar_height))
   point_at 60 $((60 + bar_height))
@@ -388,12 +373,7 @@ music_room_run() {
   click_at 400 $((318 + bar_height))
   point_at 60 $((60 + bar_height))
   # The room: its first track button in the normal look.
-  for _ in $(seq 20); do
-    sleep 0.5
-    shot_of room.png
-    colour=$(colour_at room.png 220 142)
-    [ "$colour" = "#283048" ] && break
-  done
+  colour=$(wait_colour room.png 220 142 "#283048")
   [ "$colour" = "#283048" ] || fail "the music room did not open (colour $colour)"
   # The first track: a click selects it, a second plays it.
   click_at 160 $((142 + bar_height))
@@ -415,12 +395,7 @@ music_room_run() {
   # Back: the title's appendix menu again.
   click_at 728 $((568 + bar_height))
   point_at 60 $((60 + bar_height))
-  for _ in $(seq 20); do
-    sleep 0.5
-    shot_of after.png
-    colour=$(colour_at after.png 450 305)
-    [ "$colour" = "#2A3354" ] && break
-  done
+  colour=$(wait_colour after.png 450 305 "#2A3354")
   [ "$colour" = "#2A3354" ] || fail "the title did not come back after the room (colour $colour)"
   quit_through_menu
   echo "appendix menu opened the music room, track lit ($lit) with its time running, back to the title, ended"
@@ -472,12 +447,7 @@ cg_run() {
   point_at 60 $((60 + bar_height))
   # The appendix item, once the title's menu shows it.
   local item
-  for _ in $(seq 30); do
-    sleep 0.5
-    shot_of shot.png
-    item=$(colour_at shot.png 450 395)
-    [ "$item" = "#2A3354" ] && break
-  done
+  item=$(wait_colour shot.png 450 395 "#2A3354" 30)
   [ "$item" = "#2A3354" ] || fail "no appendix item on the title (colour $item)"
   click_at 400 $((408 + bar_height))
   sleep 1.5
@@ -485,12 +455,7 @@ cg_run() {
   click_at 400 $((363 + bar_height))
   point_at 400 $((580 + bar_height))
   local strip thumb
-  for _ in $(seq 20); do
-    sleep 0.5
-    shot_of cg.png
-    strip=$(colour_at cg.png 400 20)
-    [ "$strip" = "#10131C" ] && break
-  done
+  strip=$(wait_colour cg.png 400 20 "#10131C")
   cp cg.png "$bin/../cg-shot.png"
   thumb=$(colour_at cg.png 112 112)
   [ "$strip" = "#10131C" ] || fail "no CG gallery (colour $strip)"
