@@ -1,13 +1,13 @@
 #include "tools/option/OptionSeed.h"
 
 #include "game/runtime/save/SystemDataFile.h"
+#include "platform/file/File.h"
 #include "platform/text/ShiftJis.h"
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 namespace tools {
@@ -39,14 +39,17 @@ bool WriteOptionSeed(const std::string& installDir, const std::vector<GlobalValu
         data.numbers.push_back(v);
     }
     const std::vector<std::uint8_t> bytes = SystemDataFile::Write(data);
-    const std::filesystem::path folder = std::filesystem::path(installDir) / "sys";
+    // An installation is laid out by the installer: a mistyped folder is
+    // refused rather than made.
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    std::ofstream out(folder / "option.dat", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        return Fail(error, "cannot write " + (folder / "option.dat").string());
+    if (!std::filesystem::is_directory(installDir, ec))
+        return Fail(error, installDir + " is not a folder");
+    const std::filesystem::path folder = std::filesystem::path(installDir) / "sys";
+    std::filesystem::create_directory(folder, ec);
+    const std::string file = (folder / "option.dat").string();
+    // A failed write leaves the old file as it was.
+    if (!platform::ReplaceFileContents(file, bytes.data(), bytes.size()))
+        return Fail(error, "cannot write " + file);
     return true;
 }
 

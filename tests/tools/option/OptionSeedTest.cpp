@@ -18,7 +18,11 @@ namespace fs = std::filesystem;
 
 struct TempFolder {
     fs::path path = fs::temp_directory_path() / ("moriha2-option-" + std::to_string(::getpid()));
-    TempFolder() { fs::remove_all(path); }
+    TempFolder()
+    {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
     ~TempFolder() { fs::remove_all(path); }
 };
 
@@ -54,6 +58,16 @@ TEST(OptionSeed, NamesThatAreNoGlobalsOrDoNotFitAreRefused)
         EXPECT_FALSE(error.empty());
         EXPECT_FALSE(fs::exists(folder.path / "sys" / "option.dat")) << name;
     }
+}
+
+TEST(OptionSeed, AFolderThatIsNoInstallationIsRefusedAndNotMade)
+{
+    TempFolder folder;
+    const fs::path missing = folder.path / "missing";
+    std::string error;
+    EXPECT_FALSE(tools::WriteOptionSeed(missing.string(), {{"g_clear", 1}}, &error));
+    EXPECT_NE(error.find("is not a folder"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(missing));
 }
 
 } // namespace
