@@ -39,6 +39,13 @@ std::uint32_t CUpdateBase::Elapsed() const { return NowMs() - m_startTime; }
 
 void CUpdateBase::RestartClock() { m_startTime = NowMs(); }
 
+CUpdateBase::Area CUpdateBase::AreaOf(const RECT* rect, const CDirectDrawSurface* destination)
+{
+    if (rect)
+        return {rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
+    return {0, 0, destination ? destination->GetWidth() : 0, destination ? destination->GetHeight() : 0};
+}
+
 void CUpdateBase::CopyToDestination(CDirectDrawSurface* source) const
 {
     if (m_pDestination && source)

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "game/runtime/task/CBaseTask.h"
+#include "platform/win/WinTypes.h"
 
 #include <cstdint>
 
@@ -51,10 +52,18 @@ protected:
     // Restarts the clock (the noise fade's second half).
     void RestartClock();
 
+    // The part of the destination a fade draws: rect (left, top, right,
+    // bottom), or the whole destination when rect is null.
+    struct Area {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    static Area AreaOf(const RECT* rect, const CDirectDrawSurface* destination);
+
     // The whole of source, or (x, y, w, h) of it, onto the destination at
     // the same place.
     void CopyToDestination(CDirectDrawSurface* source) const;
     void CopyToDestination(CDirectDrawSurface* source, int x, int y, int w, int h) const;
+    void CopyToDestination(CDirectDrawSurface* source, const Area& a) const { CopyToDestination(source, a.x, a.y, a.w, a.h); }
 
     // The refused start's only step: the new picture, then End. True when
     // it ran; the caller returns at once.

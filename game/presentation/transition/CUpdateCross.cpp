@@ -11,16 +11,7 @@ std::uint32_t CUpdateCross::Start(std::uint32_t ms, CDirectDrawSurface* destinat
     const std::uint32_t duration = AtLeast1(ms);
     m_step = AtLeast1(duration >> 8);
     m_factor = AtLeast1(256 / duration);
-    if (rect) {
-        m_x = rect->left;
-        m_y = rect->top;
-        m_w = rect->right - rect->left;
-        m_h = rect->bottom - rect->top;
-    } else {
-        m_x = m_y = 0;
-        m_w = destination ? destination->GetWidth() : 0;
-        m_h = destination ? destination->GetHeight() : 0;
-    }
+    m_area = AreaOf(rect, destination);
     const bool refused = !destination || !oldPicture || !newPicture;
     return Begin(duration, destination, oldPicture, newPicture, owner, std::move(callback), refused);
 }
@@ -30,13 +21,14 @@ void CUpdateCross::Process()
     std::uint32_t level = 0;
     if (!StepLevel(kMaxLevel, level))
         return;
-    m_pDestination->BlendBlt(nullptr, m_pOld, m_x, m_y, m_w, m_h, m_pNew, m_x, m_y, static_cast<int>(level));
+    m_pDestination->BlendBlt(nullptr, m_pOld, m_area.x, m_area.y, m_area.w, m_area.h,
+                             m_pNew, m_area.x, m_area.y, static_cast<int>(level));
 }
 
-void CUpdateCross::ShowOld() { CopyToDestination(m_pOld, m_x, m_y, m_w, m_h); }
+void CUpdateCross::ShowOld() { CopyToDestination(m_pOld, m_area); }
 
 void CUpdateCross::Finish()
 {
-    CopyToDestination(m_pNew, m_x, m_y, m_w, m_h);
+    CopyToDestination(m_pNew, m_area);
     End();
 }

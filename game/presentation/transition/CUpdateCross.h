@@ -22,5 +22,5 @@ private:
     void Finish() override;
     void ShowOld() override;
 
-    int m_x = 0, m_y = 0, m_w = 0, m_h = 0;
+    Area m_area;
 };

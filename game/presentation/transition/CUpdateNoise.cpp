@@ -16,16 +16,7 @@ std::uint32_t CUpdateNoise::Start(std::uint32_t ms, CDirectDrawSurface* destinat
     m_factor = AtLeast1(256 / half);
     m_pNoise = noise;
     m_phase = 0;
-    if (rect) {
-        m_x = rect->left;
-        m_y = rect->top;
-        m_w = rect->right - rect->left;
-        m_h = rect->bottom - rect->top;
-    } else {
-        m_x = m_y = 0;
-        m_w = destination ? destination->GetWidth() : 0;
-        m_h = destination ? destination->GetHeight() : 0;
-    }
+    m_area = AreaOf(rect, destination);
     const bool refused = !destination || !oldPicture || !newPicture || !noise;
     return Begin(duration, destination, oldPicture, newPicture, owner, std::move(callback), refused);
 }
@@ -40,15 +31,17 @@ void CUpdateNoise::Process()
     }
     const std::uint32_t elapsed = Elapsed();
     if (elapsed / m_step == 0) {
-        CopyToDestination(m_pOld, m_x, m_y, m_w, m_h);
+        CopyToDestination(m_pOld, m_area);
         return;
     }
     const std::uint32_t level = LevelAt(elapsed, m_step, m_factor, kMaxLevel);
-    m_pNoise->Noise(m_x, m_y, m_w, m_h);
+    m_pNoise->Noise(m_area.x, m_area.y, m_area.w, m_area.h);
     if (m_phase == 0)
-        m_pDestination->BlendBlt(nullptr, m_pOld, m_x, m_y, m_w, m_h, m_pNoise, m_x, m_y, static_cast<int>(level));
+        m_pDestination->BlendBlt(nullptr, m_pOld, m_area.x, m_area.y, m_area.w, m_area.h,
+                                 m_pNoise, m_area.x, m_area.y, static_cast<int>(level));
     else
-        m_pDestination->BlendBlt(nullptr, m_pNoise, m_x, m_y, m_w, m_h, m_pNew, m_x, m_y, static_cast<int>(level));
+        m_pDestination->BlendBlt(nullptr, m_pNoise, m_area.x, m_area.y, m_area.w, m_area.h,
+                                 m_pNew, m_area.x, m_area.y, static_cast<int>(level));
     if (level < kMaxLevel)
         return;
     if (m_phase == 0) {
@@ -62,6 +55,6 @@ void CUpdateNoise::Process()
 void CUpdateNoise::Finish()
 {
     // A click leaves the new picture too, not a frame mixed with noise.
-    CopyToDestination(m_pNew, m_x, m_y, m_w, m_h);
+    CopyToDestination(m_pNew, m_area);
     End();
 }

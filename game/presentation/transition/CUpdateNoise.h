@@ -27,5 +27,5 @@ private:
 
     CDirectDrawSurface* m_pNoise = nullptr;
     int m_phase = 0;
-    int m_x = 0, m_y = 0, m_w = 0, m_h = 0;
+    Area m_area;
 };

@@ -21,6 +21,7 @@
 #include "platform/font/FakeGlyphSource.h"
 #include "platform/time/Clock.h"
 #include "platform/win/WinMessages.h"
+#include "tests/support/TestTaskHost.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,14 +32,7 @@ namespace {
 
 constexpr int kFrames = 6;
 
-class Host : public CTaskHost {
-public:
-    Host() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
+using Host = testsupport::TestTaskHost;
 
 const char kVariables[] = "type,name,value,min,max\r\n"
                           "NUM,a,0,-2147483648,2147483647\r\n"

@@ -13,6 +13,7 @@
 #include "tests/platform/movie/MovieFixture.h"
 #include "tools/movie/MovieDisguiser.h"
 #include "tools/picture/BmpWriter.h"
+#include "tests/support/TestTaskHost.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-class TestHost : public CTaskHost {
-public:
-    TestHost() { SetTaskHost(this); }
-    ~TestHost() override { SetTaskHost(nullptr); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
+using TestHost = testsupport::TestTaskHost;
 
 Bytes Cover()
 {

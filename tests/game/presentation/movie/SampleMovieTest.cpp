@@ -9,6 +9,7 @@
 #include "game/runtime/files/CFileAccess.h"
 #include "platform/movie/MovieClock.h"
 #include "platform/msgbox/MessageBox.h"
+#include "tests/support/TestTaskHost.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,7 @@
 
 namespace {
 
-class TestHost : public CTaskHost {
-public:
-    TestHost() { SetTaskHost(this); }
-    ~TestHost() override { SetTaskHost(nullptr); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
+using TestHost = testsupport::TestTaskHost;
 
 std::vector<char> ReadFile(const std::string& path)
 {

@@ -8,20 +8,14 @@
 #include "engine/core/CTaskHost.h"
 #include "engine/core/CTaskManager.h"
 #include "game/runtime/script/ArchiveFileReader.h"
+#include "tests/support/TestTaskHost.h"
 
 #include <map>
 #include <string>
 
 namespace soundtest {
 
-class TestHost : public CTaskHost {
-public:
-    TestHost() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
+using TestHost = testsupport::TestTaskHost;
 
 // Sounds of the archive: WAVE tones and an Ogg tune, made by our writers.
 struct SoundArchive {

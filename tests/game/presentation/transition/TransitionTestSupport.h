@@ -9,6 +9,7 @@
 #include "platform/time/Clock.h"
 #include "platform/win/WinMessages.h"
 #include "tests/engine/pixels/BlitFixture.h"
+#include "tests/support/TestTaskHost.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,7 @@
 
 namespace transitiontest {
 
-class TestHost : public CTaskHost {
-public:
-    TestHost() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
+using TestHost = testsupport::TestTaskHost;
 
 class Owner : public CBaseTask {
 public:

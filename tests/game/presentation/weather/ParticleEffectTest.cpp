@@ -7,6 +7,7 @@
 #include "engine/util/StdRandom.h"
 #include "platform/display/PixelFormat.h"
 #include "platform/time/Clock.h"
+#include "tests/support/TestTaskHost.h"
 
 #include <gtest/gtest.h>
 
@@ -101,14 +102,7 @@ TEST(SnowEffect, ViewFollowsTheCamera)
     EXPECT_FLOAT_EQ(effect.GetView().Get(3, 2), -3.0f);
 }
 
-class TestHost : public CTaskHost {
-public:
-    TestHost() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
+using TestHost = testsupport::TestTaskHost;
 
 TEST(EffectObjectManager, ScaleGrowsDownTheScreen)
 {

@@ -11,19 +11,13 @@
 #include "engine/util/StdRandom.h"
 #include "game/runtime/files/CFileAccess.h"
 #include "platform/display/PixelFormat.h"
+#include "tests/support/TestTaskHost.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class TestHost : public CTaskHost {
-public:
-    TestHost() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
+using TestHost = testsupport::TestTaskHost;
 
 int ChangedPixels(CDirectDrawSurface& s)
 {

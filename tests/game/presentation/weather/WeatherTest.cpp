@@ -13,6 +13,7 @@
 #include "engine/core/CTaskManager.h"
 #include "engine/util/StdRandom.h"
 #include "platform/display/PixelFormat.h"
+#include "tests/support/TestTaskHost.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,7 @@
 
 namespace {
 
-class TestHost : public CTaskHost {
-public:
-    TestHost() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
+using TestHost = testsupport::TestTaskHost;
 
 constexpr int kFormats[] = {platform::kPixelFormat8888, platform::kPixelFormat888, platform::kPixelFormat565,
                             platform::kPixelFormat555};

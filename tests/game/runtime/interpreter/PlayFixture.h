@@ -13,6 +13,7 @@
 #include "game/runtime/script/CVariableTable.h"
 #include "platform/time/Clock.h"
 #include "platform/win/WinMessages.h"
+#include "tests/support/TestTaskHost.h"
 
 #include <initializer_list>
 #include <map>
@@ -36,14 +37,7 @@ inline const char kVariables[] =
     "STR,t,abc\r\n"
     "STR,DATE,\r\n";
 
-class PlayHost : public CTaskHost {
-public:
-    PlayHost() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
+using PlayHost = testsupport::TestTaskHost;
 
 class Play {
 public:

@@ -5,6 +5,7 @@
 #include "engine/core/CTaskManager.h"
 #include "engine/util/CLogFile.h"
 #include "platform/win/WinMessages.h"
+#include "tests/support/TestTaskHost.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,15 +21,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// The application's part that tasks see, without a window.
-class TestHost : public CTaskHost {
-public:
-    TestHost() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
+using TestHost = testsupport::TestTaskHost;
 
 class TestTask : public CBaseTask {
 public:

@@ -3,6 +3,7 @@
 #include "engine/core/CTaskManager.h"
 #include "engine/graphics/CDirectDrawSurface.h"
 #include "game/screens/panic/CPanicManager.h"
+#include "tests/support/TestTaskHost.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,8 @@
 
 namespace {
 
-class Host : public CTaskHost {
-public:
-    Host() { SetTaskHost(this); }
+struct Host : testsupport::TestTaskHost {
     ~Host() override { tasks.RemoveAll(); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
 };
 
 std::vector<std::uint8_t> Bytes(CDirectDrawSurface& s)

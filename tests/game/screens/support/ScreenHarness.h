@@ -13,6 +13,7 @@
 #include "game/runtime/task/CBaseTask.h"
 #include "game/screens/layout/CMenuScreen.h"
 #include "platform/time/Clock.h"
+#include "tests/support/TestTaskHost.h"
 
 #include <cstdint>
 #include <string>
@@ -22,14 +23,7 @@ namespace screentest {
 
 constexpr std::uint32_t kFrameMs = 33;
 
-class Host : public CTaskHost {
-public:
-    Host() { SetTaskHost(this); }
-    CTaskManager& GetTaskManager() override { return tasks; }
-    CReceiverList& GetReceiverList() override { return receivers; }
-    CTaskManager tasks;
-    CReceiverList receivers;
-};
+using Host = testsupport::TestTaskHost;
 
 class Opener : public CBaseTask {
 public:
