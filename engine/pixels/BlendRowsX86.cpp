@@ -81,6 +81,18 @@ inline __m128i ProductLanes(__m128i a, __m128i k1)
     return _mm_min_epi16(p, _mm_set1_epi16(255));
 }
 
+// ProductLanes for one constant alpha of a whole row (k1 = constAlpha + 1),
+// in fewer steps: x = a + (a != 0) is at most 256, so below k1 = 256 the
+// product x * k1 fits 16 bits and its high byte needs no clamp, and at
+// k1 = 256 the product is x itself.
+inline __m128i ConstProductLanes(__m128i a, __m128i k1, bool whole)
+{
+    const __m128i x = _mm_add_epi16(a, _mm_min_epi16(a, _mm_set1_epi16(1)));
+    if (whole)
+        return _mm_min_epi16(x, _mm_set1_epi16(255));
+    return _mm_srli_epi16(_mm_mullo_epi16(x, k1), 8);
+}
+
 void AlphaProductSse2(uint8_t* out, const uint8_t* p, int alpha, int pixels)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -487,6 +499,7 @@ void ZoomVRows(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h
     const __m128i my = _mm_set1_epi16(static_cast<short>(ByteScale(fy)));
     const __m128i miy = _mm_set1_epi16(static_cast<short>(ByteScale(255 - fy)));
     const __m128i k1 = _mm_set1_epi16(static_cast<short>(constAlpha + 1));
+    const bool whole = constAlpha == 255;
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
     const __m128i max = _mm_set1_epi16(255);
     const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
@@ -531,8 +544,8 @@ void ZoomVRows(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h
         } else {
             __m128i wlo = AlphaLanes(slo), whi = AlphaLanes(shi);
             if (constAlpha) {
-                wlo = ProductLanes(wlo, k1);
-                whi = ProductLanes(whi, k1);
+                wlo = ConstProductLanes(wlo, k1, whole);
+                whi = ConstProductLanes(whi, k1, whole);
             }
             rlo = TableLanes(dlo, slo, _mm_and_si128(wlo, mlo));
             rhi = TableLanes(dhi, shi, _mm_and_si128(whi, mhi));
@@ -563,6 +576,7 @@ void ZoomPointSse2(uint8_t* dst, uint8_t* plane, const uint8_t* row, const uint8
     }
     const __m128i zero = _mm_setzero_si128();
     const __m128i k1 = _mm_set1_epi16(static_cast<short>(constAlpha + 1));
+    const bool whole = constAlpha == 255;
     const __m128i keep4th = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     int i = 0;
     for (; i + 4 <= count; i += 4) {
@@ -578,8 +592,8 @@ void ZoomPointSse2(uint8_t* dst, uint8_t* plane, const uint8_t* row, const uint8
         const __m128i av = SpreadAlpha4(tw);
         __m128i alo = _mm_unpacklo_epi8(av, zero), ahi = _mm_unpackhi_epi8(av, zero);
         if (constAlpha) {
-            alo = ProductLanes(alo, k1);
-            ahi = ProductLanes(ahi, k1);
+            alo = ConstProductLanes(alo, k1, whole);
+            ahi = ConstProductLanes(ahi, k1, whole);
         }
         const __m128i rlo = TableLanes(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), alo);
         const __m128i rhi = TableLanes(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), ahi);
@@ -838,13 +852,13 @@ AVX2 inline __m256i AlphaLanes256(__m256i v)
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
 
-AVX2 inline __m256i ProductLanes256(__m256i a, __m256i k1)
+// ConstProductLanes in 256 bits.
+AVX2 inline __m256i ConstProductLanes256(__m256i a, __m256i k1, bool whole)
 {
-    const __m256i one = _mm256_set1_epi16(1);
-    const __m256i x = _mm256_add_epi16(a, _mm256_andnot_si256(_mm256_cmpeq_epi16(a, _mm256_setzero_si256()), one));
-    const __m256i lo = _mm256_mullo_epi16(x, k1), hi = _mm256_mulhi_epu16(x, k1);
-    const __m256i p = _mm256_or_si256(_mm256_srli_epi16(lo, 8), _mm256_slli_epi16(hi, 8));
-    return _mm256_min_epi16(p, _mm256_set1_epi16(255));
+    const __m256i x = _mm256_add_epi16(a, _mm256_min_epi16(a, _mm256_set1_epi16(1)));
+    if (whole)
+        return _mm256_min_epi16(x, _mm256_set1_epi16(255));
+    return _mm256_srli_epi16(_mm256_mullo_epi16(x, k1), 8);
 }
 
 AVX2 inline __m256i VerticalLanes256(__m256i x0, __m256i x1, int fy, __m256i miy, __m256i my)
@@ -868,6 +882,7 @@ AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8
     const __m256i my = _mm256_set1_epi16(static_cast<short>(ByteScale(fy)));
     const __m256i miy = _mm256_set1_epi16(static_cast<short>(ByteScale(255 - fy)));
     const __m256i k1 = _mm256_set1_epi16(static_cast<short>(constAlpha + 1));
+    const bool whole = constAlpha == 255;
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i colourLanes = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
     const bool opaqueCopies = constAlpha == 0 || constAlpha >= 254;
@@ -913,8 +928,8 @@ AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8
         } else {
             __m256i wlo = AlphaLanes256(slo), whi = AlphaLanes256(shi);
             if (constAlpha) {
-                wlo = ProductLanes256(wlo, k1);
-                whi = ProductLanes256(whi, k1);
+                wlo = ConstProductLanes256(wlo, k1, whole);
+                whi = ConstProductLanes256(whi, k1, whole);
             }
             rlo = TableLanes256(dlo, slo, _mm256_and_si256(wlo, mlo));
             rhi = TableLanes256(dhi, shi, _mm256_and_si256(whi, mhi));
@@ -938,6 +953,7 @@ AVX2 void ZoomPointAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* row, const 
     }
     const __m256i zero = _mm256_setzero_si256();
     const __m256i k1 = _mm256_set1_epi16(static_cast<short>(constAlpha + 1));
+    const bool whole = constAlpha == 255;
     const __m256i keep4th = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -955,8 +971,8 @@ AVX2 void ZoomPointAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* row, const 
         const __m256i av = Spread8(tw);
         __m256i alo = _mm256_unpacklo_epi8(av, zero), ahi = _mm256_unpackhi_epi8(av, zero);
         if (constAlpha) {
-            alo = ProductLanes256(alo, k1);
-            ahi = ProductLanes256(ahi, k1);
+            alo = ConstProductLanes256(alo, k1, whole);
+            ahi = ConstProductLanes256(ahi, k1, whole);
         }
         const __m256i rlo = TableLanes256(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero), alo);
         const __m256i rhi = TableLanes256(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero), ahi);
