@@ -169,12 +169,16 @@ private:
         std::memcpy(&v, p, 8);
         return v == 0;
     }
-    // Wide transparent sides are passed over a cache line's half at a time.
+    // Wide transparent sides are passed over a cache line's half at a time
+    // (in registers: an array here would go through the stack).
     static bool Zero32(const std::uint8_t* p)
     {
-        std::uint64_t v[4];
-        std::memcpy(v, p, 32);
-        return (v[0] | v[1] | v[2] | v[3]) == 0;
+        std::uint64_t a, b, c, d;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + 8, 8);
+        std::memcpy(&c, p + 16, 8);
+        std::memcpy(&d, p + 24, 8);
+        return (a | b | c | d) == 0;
     }
 
     const AlphaRows& m_alpha;

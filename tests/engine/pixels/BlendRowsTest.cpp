@@ -28,7 +28,8 @@ std::vector<uint8_t> AlphaRuns(std::mt19937& rng, size_t n)
     size_t i = 0;
     while (i < n) {
         const int kind = rng() % 4;
-        const size_t len = 1 + rng() % 9;
+        // Now and then a run long enough for the vector paths' whole groups.
+        const size_t len = 1 + rng() % (rng() % 4 == 0 ? 48 : 9);
         for (size_t k = 0; k < len && i < n; ++k, ++i)
             a[i] = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(rng());
     }
