@@ -332,12 +332,48 @@ void ZoomHLeft(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* al
         ZoomHLeftRows<3>(out, top, row, alpha, cols.left, begin, end);
 }
 
-// The left samples' own alpha (byte 3) of four columns whose left samples lie in t.
-inline uint32_t TopAlpha4(__m128i t)
+template <bool Aligned>
+inline __m128i LoadWeights(const uint16_t* p)
 {
-    const __m128i a = _mm_srli_epi32(t, 24);
-    const __m128i a16 = _mm_packs_epi32(a, a);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(a16, a16)));
+    if constexpr (Aligned)
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+    else
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Whole groups of eight columns of the horizontal pass from column i on;
+// answers where it stopped. With Aligned the weights of even columns lie
+// on 16 bytes, so the multiplies take them straight from memory.
+template <bool Aligned>
+int ZoomHGroups(uint8_t* out, uint8_t* top, const uint32_t* comb, const ZoomColumns& cols, int i, int end)
+{
+    const int32_t* left = cols.left;
+    const __m128i zero = _mm_setzero_si128();
+    // [tl0 tl1 tr0 tr1] and [tl2 tl3 tr2 tr3]: the left and right samples of
+    // two columns unpack into lanes that take their weights straight.
+    auto pairs = [&](int c) { return _mm_unpacklo_epi32(LoadPair(comb, left[c]), LoadPair(comb, left[c + 1])); };
+    // One step of two columns: where no weight is 255 one high multiply a
+    // product, else the exact division.
+    auto step = [&](bool scaled, int c, __m128i u) {
+        if (scaled)
+            return _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(u, zero), LoadWeights<Aligned>(cols.ml + 4 * c)),
+                                 _mm_mulhi_epu16(_mm_unpackhi_epi8(u, zero), LoadWeights<Aligned>(cols.mr + 4 * c)));
+        return _mm_add_epi16(Div255Mul(_mm_unpacklo_epi8(u, zero), LoadWeights<Aligned>(cols.wl + 4 * c)),
+                             Div255Mul(_mm_unpackhi_epi8(u, zero), LoadWeights<Aligned>(cols.wr + 4 * c)));
+    };
+    for (; i + 8 <= end; i += 8) {
+        const __m128i u01 = pairs(i), u23 = pairs(i + 2), u45 = pairs(i + 4), u67 = pairs(i + 6);
+        const bool scaled = cols.edges[i + 8] == cols.edges[i];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i),
+                         _mm_packus_epi16(step(scaled, i, u01), step(scaled, i + 2, u23)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i + 16),
+                         _mm_packus_epi16(step(scaled, i + 4, u45), step(scaled, i + 6, u67)));
+        // The left samples' own alphas of the eight columns.
+        const __m128i t = _mm_packs_epi32(_mm_srli_epi32(_mm_unpacklo_epi64(u01, u23), 24),
+                                          _mm_srli_epi32(_mm_unpacklo_epi64(u45, u67), 24));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(top + i), _mm_packus_epi16(t, t));
+    }
+    return i;
 }
 
 void ZoomHSse2(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* alpha, const ZoomColumns& cols,
@@ -354,50 +390,17 @@ void ZoomHSse2(uint8_t* out, uint8_t* top, const uint8_t* row, const uint8_t* al
     // Indexed by source column.
     const uint32_t* comb = cols.scratch - lo;
     const int32_t* left = cols.left;
-    const uint16_t* wl = cols.wl;
-    const uint16_t* wr = cols.wr;
-    const uint16_t* ml = cols.ml;
-    const uint16_t* mr = cols.mr;
-    const int32_t* edges = cols.edges;
-    const __m128i zero = _mm_setzero_si128();
-    // [tl0 tl1 tr0 tr1] and [tl2 tl3 tr2 tr3]: the left and right samples of
-    // two columns unpack into lanes that take their weights straight.
-    auto pass4 = [&](int c, __m128i u01, __m128i u23) {
-        __m128i h01, h23;
-        if (edges[c + 4] == edges[c]) {
-            const __m128i* l4 = reinterpret_cast<const __m128i*>(ml + 4 * c);
-            const __m128i* r4 = reinterpret_cast<const __m128i*>(mr + 4 * c);
-            h01 = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(u01, zero), _mm_loadu_si128(l4)),
-                                _mm_mulhi_epu16(_mm_unpackhi_epi8(u01, zero), _mm_loadu_si128(r4)));
-            h23 = _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(u23, zero), _mm_loadu_si128(l4 + 1)),
-                                _mm_mulhi_epu16(_mm_unpackhi_epi8(u23, zero), _mm_loadu_si128(r4 + 1)));
-        } else {
-            const __m128i* l4 = reinterpret_cast<const __m128i*>(wl + 4 * c);
-            const __m128i* r4 = reinterpret_cast<const __m128i*>(wr + 4 * c);
-            h01 = _mm_add_epi16(Div255Mul(_mm_unpacklo_epi8(u01, zero), _mm_loadu_si128(l4)),
-                                Div255Mul(_mm_unpackhi_epi8(u01, zero), _mm_loadu_si128(r4)));
-            h23 = _mm_add_epi16(Div255Mul(_mm_unpacklo_epi8(u23, zero), _mm_loadu_si128(l4 + 1)),
-                                Div255Mul(_mm_unpackhi_epi8(u23, zero), _mm_loadu_si128(r4 + 1)));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * c), _mm_packus_epi16(h01, h23));
-    };
-    auto pairs = [&](int c) { return _mm_unpacklo_epi32(LoadPair(comb, left[c]), LoadPair(comb, left[c + 1])); };
     int i = begin;
-    for (; i + 8 <= end; i += 8) {
-        const __m128i u01 = pairs(i), u23 = pairs(i + 2), u45 = pairs(i + 4), u67 = pairs(i + 6);
-        pass4(i, u01, u23);
-        pass4(i + 4, u45, u67);
-        // The left samples' own alphas of the eight columns.
-        const __m128i t = _mm_packs_epi32(_mm_srli_epi32(_mm_unpacklo_epi64(u01, u23), 24),
-                                          _mm_srli_epi32(_mm_unpacklo_epi64(u45, u67), 24));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(top + i), _mm_packus_epi16(t, t));
+    // An odd first column goes alone, so that the groups start on even ones.
+    if (i % 2 && i < end) {
+        ZoomHColumn(out + 4 * i, top + i, comb + left[i], cols.fx[i]);
+        ++i;
     }
-    for (; i + 4 <= end; i += 4) {
-        const __m128i u01 = pairs(i), u23 = pairs(i + 2);
-        pass4(i, u01, u23);
-        const uint32_t t = TopAlpha4(_mm_unpacklo_epi64(u01, u23));
-        std::memcpy(top + i, &t, 4);
-    }
+    auto aligned = [](const uint16_t* p) { return reinterpret_cast<uintptr_t>(p) % 16 == 0; };
+    if (aligned(cols.wl) && aligned(cols.wr) && aligned(cols.ml) && aligned(cols.mr))
+        i = ZoomHGroups<true>(out, top, comb, cols, i, end);
+    else
+        i = ZoomHGroups<false>(out, top, comb, cols, i, end);
     for (; i < end; ++i)
         ZoomHColumn(out + 4 * i, top + i, comb + left[i], cols.fx[i]);
 }
@@ -474,26 +477,19 @@ inline void AddToPlane(uint8_t* plane, const uint8_t* top, __m128i slo, __m128i 
 
 inline bool HasZeroByte(uint32_t v) { return ((v - 0x01010101u) & ~v & 0x80808080u) != 0; }
 
-// Whether all four pixels of both rows are opaque (alpha byte 255).
-inline bool Opaque4(__m128i v0, __m128i v1)
-{
-    const __m128i a = _mm_or_si128(_mm_and_si128(v0, v1), _mm_set1_epi32(0x00FFFFFF));
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(-1))) == 0xFFFF;
-}
+// Which rows a destination row's vertical step weighs: fy 0 gives the
+// upper row itself and fy 255 the lower one, with no multiply.
+enum class Rows { Upper, Lower, Both };
+// How the sample meets the destination: by its alpha, by its alpha's
+// product with a constant, or lightening.
+enum class Meet { Sampled, Constant, Lighten };
 
-// The vertical step of 16-bit lanes (fy 0 and 255 give a row itself).
-inline __m128i VerticalLanes(__m128i x0, __m128i x1, int fy, __m128i miy, __m128i my)
-{
-    if (fy == 0)
-        return x0;
-    if (fy == 255)
-        return x1;
-    return _mm_add_epi16(_mm_mulhi_epu16(x0, miy), _mm_mulhi_epu16(x1, my));
-}
-
-template <int Bpp>
-void ZoomVRows(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1, const uint8_t* top, int fy,
-               int constAlpha, bool lighten, int count)
+// The vertical pass over whole groups of four pixels for one kind of row
+// and one way of meeting, so that each loop carries only its own constants
+// and tests; answers how many pixels it covered.
+template <int Bpp, Rows R, Meet M>
+int ZoomVGroups(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1, const uint8_t* top, int fy,
+                int constAlpha, int count)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i my = _mm_set1_epi16(static_cast<short>(ByteScale(fy)));
@@ -503,36 +499,46 @@ void ZoomVRows(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
     const __m128i max = _mm_set1_epi16(255);
     const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-    // Where both rows are opaque the sampled alpha is 255: the weight is 255
-    // (the blend gives the sample) or, with a constant alpha, the product
-    // of 255 with it.
-    const bool opaqueCopies = !lighten && (constAlpha == 0 || constAlpha >= 254);
-    // Otherwise that product is constAlpha + 1, below 255: one high multiplier for the colour lanes.
+    // Where the sampled alpha is 255 the weight is 255 (the blend gives the
+    // sample) or, with a constant alpha, the product of 255 with it, which
+    // is 255 from 254 up and constAlpha + 1 below: one high multiplier.
+    const bool opaqueCopies = M == Meet::Sampled || (M == Meet::Constant && constAlpha >= 254);
     const __m128i opaqueScale = _mm_and_si128(_mm_set1_epi16(static_cast<short>(ByteScale(constAlpha + 1))), colourLanes);
+    const uint8_t* h = R == Rows::Lower ? h1 : h0;
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         _mm_prefetch(reinterpret_cast<const char*>(dst + Bpp * i) + kCombineAhead, _MM_HINT_T0);
         const uint32_t tw = Load32(top + i);
         if (tw == 0)
             continue;
-        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + 4 * i));
-        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + 4 * i));
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 4 * i));
+        __m128i slo = _mm_unpacklo_epi8(v0, zero), shi = _mm_unpackhi_epi8(v0, zero);
+        // The alpha bytes of the rows that weigh.
+        __m128i alphas = v0;
+        if constexpr (R == Rows::Both) {
+            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + 4 * i));
+            slo = _mm_add_epi16(_mm_mulhi_epu16(slo, miy), _mm_mulhi_epu16(_mm_unpacklo_epi8(v1, zero), my));
+            shi = _mm_add_epi16(_mm_mulhi_epu16(shi, miy), _mm_mulhi_epu16(_mm_unpackhi_epi8(v1, zero), my));
+            alphas = _mm_and_si128(v0, v1);
+        }
         const __m128i dv = LoadPixels4<Bpp>(dst + Bpp * i);
-        const __m128i slo = VerticalLanes(_mm_unpacklo_epi8(v0, zero), _mm_unpacklo_epi8(v1, zero), fy, miy, my);
-        const __m128i shi = VerticalLanes(_mm_unpackhi_epi8(v0, zero), _mm_unpackhi_epi8(v1, zero), fy, miy, my);
-        const bool opaque = !lighten && tw == 0xFFFFFFFFu && Opaque4(v0, v1);
-        if (opaque && opaqueCopies) {
-            StorePixels4<Bpp>(dst + Bpp * i, Select(colour, _mm_packus_epi16(slo, shi), dv));
-            if (plane)
-                std::memset(plane + i, 255, 4);
-            continue;
+        bool opaque = false;
+        if constexpr (M != Meet::Lighten) {
+            opaque = tw == 0xFFFFFFFFu &&
+                     _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(alphas, colour), _mm_set1_epi32(-1))) == 0xFFFF;
+            if (opaque && opaqueCopies) {
+                StorePixels4<Bpp>(dst + Bpp * i, Select(colour, _mm_packus_epi16(slo, shi), dv));
+                if (plane)
+                    std::memset(plane + i, 255, 4);
+                continue;
+            }
         }
         __m128i mlo = colourLanes, mhi = colourLanes;
         if (HasZeroByte(tw))
             DrawLanes(tw, mlo, mhi);
         const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
         __m128i rlo, rhi;
-        if (lighten) {
+        if constexpr (M == Meet::Lighten) {
             const __m128i plo = RawProductLanes(AlphaLanes(slo), k1), phi = RawProductLanes(AlphaLanes(shi), k1);
             const __m128i splo = _mm_and_si128(_mm_min_epi16(_mm_srli_epi16(_mm_mullo_epi16(slo, plo), 8), max), mlo);
             const __m128i sphi = _mm_and_si128(_mm_min_epi16(_mm_srli_epi16(_mm_mullo_epi16(shi, phi), 8), max), mhi);
@@ -543,7 +549,7 @@ void ZoomVRows(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h
             rhi = ScaledTableLanes(dhi, shi, opaqueScale);
         } else {
             __m128i wlo = AlphaLanes(slo), whi = AlphaLanes(shi);
-            if (constAlpha) {
+            if constexpr (M == Meet::Constant) {
                 wlo = ConstProductLanes(wlo, k1, whole);
                 whi = ConstProductLanes(whi, k1, whole);
             }
@@ -551,9 +557,34 @@ void ZoomVRows(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h
             rhi = TableLanes(dhi, shi, _mm_and_si128(whi, mhi));
         }
         StorePixels4<Bpp>(dst + Bpp * i, _mm_packus_epi16(rlo, rhi));
-        if (plane && !lighten)
+        if (M != Meet::Lighten && plane)
             AddToPlane(plane + i, top + i, slo, shi);
     }
+    return i;
+}
+
+template <int Bpp, Rows R>
+int ZoomVGroupsMeeting(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1, const uint8_t* top,
+                       int fy, int constAlpha, bool lighten, int count)
+{
+    if (lighten)
+        return ZoomVGroups<Bpp, R, Meet::Lighten>(dst, plane, h0, h1, top, fy, constAlpha, count);
+    if (constAlpha)
+        return ZoomVGroups<Bpp, R, Meet::Constant>(dst, plane, h0, h1, top, fy, constAlpha, count);
+    return ZoomVGroups<Bpp, R, Meet::Sampled>(dst, plane, h0, h1, top, fy, constAlpha, count);
+}
+
+template <int Bpp>
+void ZoomVRows(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1, const uint8_t* top, int fy,
+               int constAlpha, bool lighten, int count)
+{
+    int i;
+    if (fy == 0)
+        i = ZoomVGroupsMeeting<Bpp, Rows::Upper>(dst, plane, h0, h1, top, fy, constAlpha, lighten, count);
+    else if (fy == 255)
+        i = ZoomVGroupsMeeting<Bpp, Rows::Lower>(dst, plane, h0, h1, top, fy, constAlpha, lighten, count);
+    else
+        i = ZoomVGroupsMeeting<Bpp, Rows::Both>(dst, plane, h0, h1, top, fy, constAlpha, lighten, count);
     ZoomVPortable(dst + Bpp * i, plane ? plane + i : nullptr, h0 + 4 * i, h1 + 4 * i, top + i, fy, constAlpha,
                   lighten, count - i, Bpp);
 }

@@ -205,8 +205,18 @@ TEST(BlendRows, ZoomPassesGiveTheBilinearSampleAndTableBlend)
                     }
                     std::vector<uint32_t> scratch(sw - left[0] + 2);
                     const bool allLeft = std::all_of(fx.begin(), fx.end(), [](uint8_t f) { return f == 0; });
-                    const ZoomColumns cols{left.data(), right.data(), fx.data(), wl.data(), wr.data(), ml.data(),
-                                           mr.data(), edges.data(), sw - 1, allLeft, scratch.data()};
+                    // Every other trial moves the weights off a 16-byte boundary,
+                    // which the vector passes may not count on.
+                    const std::size_t shift = trial % 2 ? 4 : 0;
+                    auto placed = [&](const std::vector<uint16_t>& w) {
+                        std::vector<uint16_t> v(shift, 0);
+                        v.insert(v.end(), w.begin(), w.end());
+                        return v;
+                    };
+                    const auto pwl = placed(wl), pwr = placed(wr), pml = placed(ml), pmr = placed(mr);
+                    const ZoomColumns cols{left.data(),       right.data(),       fx.data(),    pwl.data() + shift,
+                                           pwr.data() + shift, pml.data() + shift, pmr.data() + shift,
+                                           edges.data(),      sw - 1,             allLeft,      scratch.data()};
                     std::vector<uint8_t> h0(4 * count), h1(4 * count), t0(count), t1(count);
                     k.zoomH(h0.data(), t0.data(), r0.data(), a0.data(), cols, begin, count, bpp);
                     k.zoomH(h1.data(), t1.data(), r1.data(), a1.data(), cols, begin, count, bpp);
