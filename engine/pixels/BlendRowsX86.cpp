@@ -892,23 +892,11 @@ AVX2 inline __m256i ConstProductLanes256(__m256i a, __m256i k1, bool whole)
     return _mm256_srli_epi16(_mm256_mullo_epi16(x, k1), 8);
 }
 
-AVX2 inline __m256i VerticalLanes256(__m256i x0, __m256i x1, int fy, __m256i miy, __m256i my)
+// ZoomVGroups in 256 bits: eight pixels of 4 bytes a step, lighten aside.
+template <Rows R, Meet M>
+AVX2 int ZoomVGroupsAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1, const uint8_t* top,
+                         int fy, int constAlpha, int count)
 {
-    if (fy == 0)
-        return x0;
-    if (fy == 255)
-        return x1;
-    return _mm256_add_epi16(_mm256_mulhi_epu16(x0, miy), _mm256_mulhi_epu16(x1, my));
-}
-
-// The lighten mode and 3-byte pixels take the 4-pixel form.
-AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1,
-                    const uint8_t* top, int fy, int constAlpha, bool lighten, int count, int bpp)
-{
-    if (bpp != 4 || lighten) {
-        ZoomVSse2(dst, plane, h0, h1, top, fy, constAlpha, lighten, count, bpp);
-        return;
-    }
     const __m256i zero = _mm256_setzero_si256();
     const __m256i my = _mm256_set1_epi16(static_cast<short>(ByteScale(fy)));
     const __m256i miy = _mm256_set1_epi16(static_cast<short>(ByteScale(255 - fy)));
@@ -916,26 +904,32 @@ AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8
     const bool whole = constAlpha == 255;
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i colourLanes = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
-    const bool opaqueCopies = constAlpha == 0 || constAlpha >= 254;
+    const bool opaqueCopies = M == Meet::Sampled || constAlpha >= 254;
     const __m256i opaqueScale =
         _mm256_and_si256(_mm256_set1_epi16(static_cast<short>(ByteScale(constAlpha + 1))), colourLanes);
+    const uint8_t* h = R == Rows::Lower ? h1 : h0;
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         _mm_prefetch(reinterpret_cast<const char*>(dst + 4 * i) + kCombineAhead, _MM_HINT_T0);
         const uint64_t tw = Load64(top + i);
         if (tw == 0)
             continue;
-        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h0 + 4 * i));
-        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h1 + 4 * i));
+        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + 4 * i));
+        __m256i slo = _mm256_unpacklo_epi8(v0, zero), shi = _mm256_unpackhi_epi8(v0, zero);
+        __m256i alphas = v0;
+        if constexpr (R == Rows::Both) {
+            const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h1 + 4 * i));
+            slo = _mm256_add_epi16(_mm256_mulhi_epu16(slo, miy),
+                                   _mm256_mulhi_epu16(_mm256_unpacklo_epi8(v1, zero), my));
+            shi = _mm256_add_epi16(_mm256_mulhi_epu16(shi, miy),
+                                   _mm256_mulhi_epu16(_mm256_unpackhi_epi8(v1, zero), my));
+            alphas = _mm256_and_si256(v0, v1);
+        }
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * i));
-        const __m256i slo =
-            VerticalLanes256(_mm256_unpacklo_epi8(v0, zero), _mm256_unpacklo_epi8(v1, zero), fy, miy, my);
-        const __m256i shi =
-            VerticalLanes256(_mm256_unpackhi_epi8(v0, zero), _mm256_unpackhi_epi8(v1, zero), fy, miy, my);
         bool opaque = false;
         if (tw == ~0ull) {
-            const __m256i a = _mm256_or_si256(_mm256_and_si256(v0, v1), colour);
-            opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_set1_epi32(-1))) == -1;
+            opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(alphas, colour),
+                                                             _mm256_set1_epi32(-1))) == -1;
             if (opaque && opaqueCopies) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i),
                                     Select256(colour, _mm256_packus_epi16(slo, shi), dv));
@@ -958,7 +952,7 @@ AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8
             rhi = ScaledTableLanes256(dhi, shi, opaqueScale);
         } else {
             __m256i wlo = AlphaLanes256(slo), whi = AlphaLanes256(shi);
-            if (constAlpha) {
+            if constexpr (M == Meet::Constant) {
                 wlo = ConstProductLanes256(wlo, k1, whole);
                 whi = ConstProductLanes256(whi, k1, whole);
             }
@@ -972,6 +966,33 @@ AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8
             AddToPlane(plane + i + 4, top + i + 4, _mm256_extracti128_si256(slo, 1), _mm256_extracti128_si256(shi, 1));
         }
     }
+    return i;
+}
+
+template <Rows R>
+AVX2 int ZoomVGroupsMeetingAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1,
+                                const uint8_t* top, int fy, int constAlpha, int count)
+{
+    if (constAlpha)
+        return ZoomVGroupsAvx2<R, Meet::Constant>(dst, plane, h0, h1, top, fy, constAlpha, count);
+    return ZoomVGroupsAvx2<R, Meet::Sampled>(dst, plane, h0, h1, top, fy, constAlpha, count);
+}
+
+// The lighten mode and 3-byte pixels take the 4-pixel form.
+AVX2 void ZoomVAvx2(uint8_t* dst, uint8_t* plane, const uint8_t* h0, const uint8_t* h1,
+                    const uint8_t* top, int fy, int constAlpha, bool lighten, int count, int bpp)
+{
+    if (bpp != 4 || lighten) {
+        ZoomVSse2(dst, plane, h0, h1, top, fy, constAlpha, lighten, count, bpp);
+        return;
+    }
+    int i;
+    if (fy == 0)
+        i = ZoomVGroupsMeetingAvx2<Rows::Upper>(dst, plane, h0, h1, top, fy, constAlpha, count);
+    else if (fy == 255)
+        i = ZoomVGroupsMeetingAvx2<Rows::Lower>(dst, plane, h0, h1, top, fy, constAlpha, count);
+    else
+        i = ZoomVGroupsMeetingAvx2<Rows::Both>(dst, plane, h0, h1, top, fy, constAlpha, count);
     ZoomVSse2(dst + 4 * i, plane ? plane + i : nullptr, h0 + 4 * i, h1 + 4 * i, top + i, fy, constAlpha, false,
               count - i, 4);
 }
