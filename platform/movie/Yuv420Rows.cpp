@@ -353,14 +353,26 @@ MORIHA2_AVX512 inline __m512i Table(const ByteTable& t) { return _mm512_load_si5
 // The first n bits.
 inline std::uint64_t FirstBits(int n) { return n >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << n) - 1; }
 
-// Register i of a block's output: whole, streamed or not, or in a row's
-// last block only its first of the row's bytes.
-template <bool Whole, bool Stream>
-MORIHA2_AVX512 inline void Store512(std::uint8_t* p, int i, int bytes, __m512i v)
+// How a row's whole 64-byte registers are stored: around the cache where
+// the row starts on a cache line (each store then fills one line), plainly
+// elsewhere (the rows of 888 in between: half-line streamed stores cost
+// more than they save). Each row of a pair on its own.
+constexpr int kPlainStores = 0;
+constexpr int kStream64 = 64;
+
+inline int StoreMode(const std::uint8_t* row)
+{
+    return reinterpret_cast<std::uintptr_t>(row) % 64 == 0 ? kStream64 : kPlainStores;
+}
+
+// Register i of a block's output: whole, in the row's store mode, or in a
+// row's last block only its first of the row's bytes.
+template <bool Whole>
+MORIHA2_AVX512 inline void Store512(std::uint8_t* p, int i, int bytes, int mode, __m512i v)
 {
     p += 64 * i;
     if constexpr (Whole) {
-        if constexpr (Stream)
+        if (mode == kStream64)
             _mm512_stream_si512(reinterpret_cast<__m512i*>(p), v);
         else
             _mm512_storeu_si512(p, v);
@@ -379,9 +391,9 @@ MORIHA2_AVX512 inline __m512i Sum(__m512i luma, __m512i chroma)
 
 // Sixty-four pixels (n of them in a row's last block) of the rows that
 // share one chroma row.
-template <int Format, int Count, bool Whole, bool Stream>
+template <int Format, int Count, bool Whole>
 MORIHA2_AVX512 inline void Block64(const std::uint8_t* const* ys, const std::uint8_t* u, const std::uint8_t* v,
-                                   std::uint8_t* const* outs, int n)
+                                   std::uint8_t* const* outs, const int* modes, int n)
 {
     __m256i u8, v8;
     if constexpr (Whole) {
@@ -418,6 +430,7 @@ MORIHA2_AVX512 inline void Block64(const std::uint8_t* const* ys, const std::uin
         const __m512i r = _mm512_packus_epi16(Sum(ye, rc), Sum(yo, rc));
         std::uint8_t* o = outs[k];
         const int bytes = n * bpp;
+        const int mode = modes[k];
         if constexpr (Format == kPixelFormat8888) {
             // Blue and green of the even pixels, then of the odd ones; the
             // halves of both for pixels 0-31, then for 32-63.
@@ -428,10 +441,10 @@ MORIHA2_AVX512 inline void Block64(const std::uint8_t* const* ys, const std::uin
             const __m512i front = _mm512_maskz_shuffle_i64x2(0xFF, even, odd, 0x44);
             const __m512i back = _mm512_maskz_shuffle_i64x2(0xFF, even, odd, 0xEE);
             constexpr __mmask64 bgr = 0x7777777777777777ull;
-            Store512<Whole, Stream>(o, 0, bytes, _mm512_mask2_permutex2var_epi8(front, Table(kTables8888[0]), bgr, r));
-            Store512<Whole, Stream>(o, 1, bytes, _mm512_mask2_permutex2var_epi8(front, Table(kTables8888[1]), bgr, r));
-            Store512<Whole, Stream>(o, 2, bytes, _mm512_mask2_permutex2var_epi8(back, Table(kTables8888[2]), bgr, r));
-            Store512<Whole, Stream>(o, 3, bytes, _mm512_mask2_permutex2var_epi8(back, Table(kTables8888[3]), bgr, r));
+            Store512<Whole>(o, 0, bytes, mode, _mm512_mask2_permutex2var_epi8(front, Table(kTables8888[0]), bgr, r));
+            Store512<Whole>(o, 1, bytes, mode, _mm512_mask2_permutex2var_epi8(front, Table(kTables8888[1]), bgr, r));
+            Store512<Whole>(o, 2, bytes, mode, _mm512_mask2_permutex2var_epi8(back, Table(kTables8888[2]), bgr, r));
+            Store512<Whole>(o, 3, bytes, mode, _mm512_mask2_permutex2var_epi8(back, Table(kTables8888[3]), bgr, r));
         } else {
             const __m512i g = _mm512_packus_epi16(Sum(ye, gc), Sum(yo, gc));
             const __m512i b = _mm512_packus_epi16(Sum(ye, bc), Sum(yo, bc));
@@ -439,8 +452,8 @@ MORIHA2_AVX512 inline void Block64(const std::uint8_t* const* ys, const std::uin
 #pragma GCC unroll 3
                 for (int i = 0; i < 3; ++i) {
                     const __m512i bg = _mm512_permutex2var_epi8(b, Table(kTables888[i]), g);
-                    Store512<Whole, Stream>(
-                        o, i, bytes, _mm512_mask_permutexvar_epi8(bg, kRedMasks888[i], Table(kTables888[i]), r));
+                    Store512<Whole>(
+                        o, i, bytes, mode, _mm512_mask_permutexvar_epi8(bg, kRedMasks888[i], Table(kTables888[i]), r));
                 }
             } else {
                 // The words' two bytes straight from the channel bytes; the
@@ -457,29 +470,30 @@ MORIHA2_AVX512 inline void Block64(const std::uint8_t* const* ys, const std::uin
                     high = _mm512_and_si512(_mm512_ternarylogic_epi32(_mm512_set1_epi8(0x7C), _mm512_srli_epi16(r, 1),
                                                                       _mm512_srli_epi16(g, 6), 0xCA),
                                             _mm512_set1_epi8(0x7F));
-                Store512<Whole, Stream>(o, 0, bytes, _mm512_permutex2var_epi8(low, Table(kTablesWords[0]), high));
-                Store512<Whole, Stream>(o, 1, bytes, _mm512_permutex2var_epi8(low, Table(kTablesWords[1]), high));
+                Store512<Whole>(o, 0, bytes, mode, _mm512_permutex2var_epi8(low, Table(kTablesWords[0]), high));
+                Store512<Whole>(o, 1, bytes, mode, _mm512_permutex2var_epi8(low, Table(kTablesWords[1]), high));
             }
         }
     }
 }
 
 // One or two rows over one chroma row.
-template <int Format, int Count, bool Stream>
+template <int Format, int Count>
 MORIHA2_AVX512 void RowsAvx512(const std::uint8_t* const* ys, const std::uint8_t* u, const std::uint8_t* v,
                                std::uint8_t* const* outs, int width)
 {
     constexpr int bpp = BytesPerPixel(Format);
+    const int modes[2] = {StoreMode(outs[0]), Count > 1 ? StoreMode(outs[1]) : kPlainStores};
     int x = 0;
     for (; x + 64 <= width; x += 64) {
         const std::uint8_t* yx[2] = {ys[0] + x, Count > 1 ? ys[1] + x : nullptr};
         std::uint8_t* ox[2] = {outs[0] + x * bpp, Count > 1 ? outs[1] + x * bpp : nullptr};
-        Block64<Format, Count, true, Stream>(yx, u + x / 2, v + x / 2, ox, 64);
+        Block64<Format, Count, true>(yx, u + x / 2, v + x / 2, ox, modes, 64);
     }
     if (x < width) {
         const std::uint8_t* yx[2] = {ys[0] + x, Count > 1 ? ys[1] + x : nullptr};
         std::uint8_t* ox[2] = {outs[0] + x * bpp, Count > 1 ? outs[1] + x * bpp : nullptr};
-        Block64<Format, Count, false, false>(yx, u + x / 2, v + x / 2, ox, width - x);
+        Block64<Format, Count, false>(yx, u + x / 2, v + x / 2, ox, modes, width - x);
     }
 }
 
@@ -490,15 +504,10 @@ MORIHA2_AVX512 void VectorRowsAvx512(const Rows& rows)
         const bool pair = row + 1 < rows.height;
         const std::uint8_t* ys[2] = {rows.Y(row), pair ? rows.Y(row + 1) : nullptr};
         std::uint8_t* outs[2] = {rows.out.Row(row), pair ? rows.out.Row(row + 1) : nullptr};
-        const std::uint8_t* u = rows.U(row);
-        const std::uint8_t* v = rows.V(row);
-        const bool stream = Streams<64>(outs);
-        if (pair && stream)
-            RowsAvx512<Format, 2, true>(ys, u, v, outs, rows.width);
-        else if (pair)
-            RowsAvx512<Format, 2, false>(ys, u, v, outs, rows.width);
+        if (pair)
+            RowsAvx512<Format, 2>(ys, rows.U(row), rows.V(row), outs, rows.width);
         else
-            RowsAvx512<Format, 1, false>(ys, u, v, outs, rows.width);
+            RowsAvx512<Format, 1>(ys, rows.U(row), rows.V(row), outs, rows.width);
     }
     // The streamed stores are seen before whatever follows.
     _mm_sfence();
