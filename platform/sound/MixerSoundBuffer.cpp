@@ -351,7 +351,17 @@ void MixerSoundBuffer::MixFrames(float* accum, std::size_t frames)
             const std::size_t n = std::min<std::size_t>(frames - o, count - idx);
             const float* d = data + std::size_t(idx) * Channels;
             float* a = accum + o * 2;
-            for (std::size_t k = 0; k < n; ++k) {
+            std::size_t k = 0;
+#if defined(__SSE2__)
+            if constexpr (Channels == 2) {
+                // Two frames at a time, the same products and sums.
+                const __m128 gains = _mm_setr_ps(gl, gr, gl, gr);
+                for (; k + 2 <= n; k += 2)
+                    _mm_storeu_ps(a + 2 * k,
+                                  _mm_add_ps(_mm_loadu_ps(a + 2 * k), _mm_mul_ps(_mm_loadu_ps(d + 2 * k), gains)));
+            }
+#endif
+            for (; k < n; ++k) {
                 a[2 * k] += d[k * Channels] * gl;
                 a[2 * k + 1] += d[k * Channels + kRight] * gr;
             }

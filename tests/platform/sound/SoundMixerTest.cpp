@@ -81,6 +81,30 @@ TEST(SoundMixer, SameRateStereoIsCopiedExactlyAndLoops)
     b->Release();
 }
 
+// Stereo at the mixer's rate with a pan: every frame (odd counts and the
+// ring's end included) keeps each side's own gain.
+TEST(SoundMixer, StereoGainsStayOnTheirSides)
+{
+    for (const LONG pan : {-2000, 2000}) {
+        auto mixer = SoundMixer::Create();
+        const WAVEFORMATEX f = Pcm(2, 44100, 16);
+        std::vector<std::int16_t> pcm(2 * 37);
+        for (std::size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = static_cast<std::int16_t>((i * 7919) % 60000 - 30000);
+        SoundBuffer* b = Make(*mixer, f, 37 * 4);
+        Fill(b, pcm.data(), 37 * 4);
+        ASSERT_EQ(b->SetPan(pan), DS_OK);
+        ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+        const double left = pan < 0 ? 1.0 : 0.1, right = pan < 0 ? 0.1 : 1.0;
+        const auto out = Render(*mixer, 101);
+        for (std::size_t i = 0; i < out.size(); i += 2) {
+            ASSERT_NEAR(out[i], pcm[i % pcm.size()] * left, 0.51) << pan << " frame " << i / 2;
+            ASSERT_NEAR(out[i + 1], pcm[(i + 1) % pcm.size()] * right, 0.51) << pan << " frame " << i / 2;
+        }
+        b->Release();
+    }
+}
+
 TEST(SoundMixer, PlayOnceStopsAtTheEndAndRewinds)
 {
     auto mixer = SoundMixer::Create();
