@@ -353,33 +353,69 @@ MORIHA2_AVX512 inline __m512i Table(const ByteTable& t) { return _mm512_load_si5
 // The first n bits.
 inline std::uint64_t FirstBits(int n) { return n >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << n) - 1; }
 
-// How a row's whole 64-byte registers are stored: around the cache where
-// the row starts on a cache line (each store then fills one line), plainly
-// elsewhere (the rows of 888 in between: half-line streamed stores cost
-// more than they save). Each row of a pair on its own.
+// How a row's whole 64-byte registers are stored: around the cache, each
+// store filling one cache line, where the row starts on a line or half-way
+// into one (the odd rows of 888: each line then takes the halves of two
+// registers); plainly elsewhere.
 constexpr int kPlainStores = 0;
-constexpr int kStream64 = 64;
+constexpr int kStreamed = 1;
+constexpr int kStreamedHalfWay = 2;
 
-inline int StoreMode(const std::uint8_t* row)
+// One row's store mode and, for a half-way row, its last whole register.
+struct RowWriter {
+    std::uint8_t* row = nullptr;
+    int mode = kPlainStores;
+    __m512i last;  // set by the rows before use
+
+    explicit RowWriter(std::uint8_t* r) : row(r)
+    {
+        if (r) {
+            const auto at = reinterpret_cast<std::uintptr_t>(r) % 64;
+            mode = at == 0 ? kStreamed : at == 32 ? kStreamedHalfWay : kPlainStores;
+        }
+    }
+};
+
+// A whole register at p of the row, in the row's mode.
+MORIHA2_AVX512 inline void Put(std::uint8_t* p, int mode, RowWriter& w, __m512i v)
 {
-    return reinterpret_cast<std::uintptr_t>(row) % 64 == 0 ? kStream64 : kPlainStores;
+    if (mode == kStreamed) {
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(p), v);
+    } else if (mode == kStreamedHalfWay) {
+        // The first half line plainly, then each line from the last
+        // register's high half and this one's low half. The plain halves
+        // go as 32-byte stores: a wider masked store would still touch the
+        // streamed line beside them, which then costs a trip to memory.
+        // (Zero-masked extracts: GCC 12 warns on the plain ones.)
+        if (p == w.row)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_maskz_extracti64x4_epi64(0xFF, v, 0));
+        else
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(p - 32), _mm512_maskz_alignr_epi64(0xFF, v, w.last, 4));
+        w.last = v;
+    } else {
+        _mm512_storeu_si512(p, v);
+    }
 }
 
-// Register i of a block's output: whole, in the row's store mode, or in a
-// row's last block only its first of the row's bytes.
-template <bool Whole>
-MORIHA2_AVX512 inline void Store512(std::uint8_t* p, int i, int bytes, int mode, __m512i v)
+// The high half of a half-way row's last whole register (the one before
+// end), which no line took yet.
+MORIHA2_AVX512 inline void Finish(RowWriter& w, std::uint8_t* end)
 {
-    p += 64 * i;
+    if (w.mode == kStreamedHalfWay && end > w.row)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), _mm512_maskz_extracti64x4_epi64(0xFF, w.last, 1));
+}
+
+// Register i of a block's output at o: whole, in the row's mode, or in a
+// row's last block only its first of the row's bytes, plainly.
+template <bool Whole>
+MORIHA2_AVX512 inline void Store512(std::uint8_t* o, int i, int bytes, int mode, RowWriter& w, __m512i v)
+{
     if constexpr (Whole) {
-        if (mode == kStream64)
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(p), v);
-        else
-            _mm512_storeu_si512(p, v);
+        Put(o + 64 * i, mode, w, v);
     } else {
         const int left = bytes - 64 * i;
         if (left > 0)
-            _mm512_mask_storeu_epi8(p, FirstBits(left), v);
+            _mm512_mask_storeu_epi8(o + 64 * i, FirstBits(left), v);
     }
 }
 
@@ -393,7 +429,7 @@ MORIHA2_AVX512 inline __m512i Sum(__m512i luma, __m512i chroma)
 // share one chroma row.
 template <int Format, int Count, bool Whole>
 MORIHA2_AVX512 inline void Block64(const std::uint8_t* const* ys, const std::uint8_t* u, const std::uint8_t* v,
-                                   std::uint8_t* const* outs, const int* modes, int n)
+                                   std::uint8_t* const* outs, RowWriter* writers, int n)
 {
     __m256i u8, v8;
     if constexpr (Whole) {
@@ -430,7 +466,8 @@ MORIHA2_AVX512 inline void Block64(const std::uint8_t* const* ys, const std::uin
         const __m512i r = _mm512_packus_epi16(Sum(ye, rc), Sum(yo, rc));
         std::uint8_t* o = outs[k];
         const int bytes = n * bpp;
-        const int mode = modes[k];
+        RowWriter& writer = writers[k];
+        const int mode = writer.mode;
         if constexpr (Format == kPixelFormat8888) {
             // Blue and green of the even pixels, then of the odd ones; the
             // halves of both for pixels 0-31, then for 32-63.
@@ -441,10 +478,10 @@ MORIHA2_AVX512 inline void Block64(const std::uint8_t* const* ys, const std::uin
             const __m512i front = _mm512_maskz_shuffle_i64x2(0xFF, even, odd, 0x44);
             const __m512i back = _mm512_maskz_shuffle_i64x2(0xFF, even, odd, 0xEE);
             constexpr __mmask64 bgr = 0x7777777777777777ull;
-            Store512<Whole>(o, 0, bytes, mode, _mm512_mask2_permutex2var_epi8(front, Table(kTables8888[0]), bgr, r));
-            Store512<Whole>(o, 1, bytes, mode, _mm512_mask2_permutex2var_epi8(front, Table(kTables8888[1]), bgr, r));
-            Store512<Whole>(o, 2, bytes, mode, _mm512_mask2_permutex2var_epi8(back, Table(kTables8888[2]), bgr, r));
-            Store512<Whole>(o, 3, bytes, mode, _mm512_mask2_permutex2var_epi8(back, Table(kTables8888[3]), bgr, r));
+            Store512<Whole>(o, 0, bytes, mode, writer, _mm512_mask2_permutex2var_epi8(front, Table(kTables8888[0]), bgr, r));
+            Store512<Whole>(o, 1, bytes, mode, writer, _mm512_mask2_permutex2var_epi8(front, Table(kTables8888[1]), bgr, r));
+            Store512<Whole>(o, 2, bytes, mode, writer, _mm512_mask2_permutex2var_epi8(back, Table(kTables8888[2]), bgr, r));
+            Store512<Whole>(o, 3, bytes, mode, writer, _mm512_mask2_permutex2var_epi8(back, Table(kTables8888[3]), bgr, r));
         } else {
             const __m512i g = _mm512_packus_epi16(Sum(ye, gc), Sum(yo, gc));
             const __m512i b = _mm512_packus_epi16(Sum(ye, bc), Sum(yo, bc));
@@ -453,7 +490,7 @@ MORIHA2_AVX512 inline void Block64(const std::uint8_t* const* ys, const std::uin
                 for (int i = 0; i < 3; ++i) {
                     const __m512i bg = _mm512_permutex2var_epi8(b, Table(kTables888[i]), g);
                     Store512<Whole>(
-                        o, i, bytes, mode, _mm512_mask_permutexvar_epi8(bg, kRedMasks888[i], Table(kTables888[i]), r));
+                        o, i, bytes, mode, writer, _mm512_mask_permutexvar_epi8(bg, kRedMasks888[i], Table(kTables888[i]), r));
                 }
             } else {
                 // The words' two bytes straight from the channel bytes; the
@@ -470,8 +507,8 @@ MORIHA2_AVX512 inline void Block64(const std::uint8_t* const* ys, const std::uin
                     high = _mm512_and_si512(_mm512_ternarylogic_epi32(_mm512_set1_epi8(0x7C), _mm512_srli_epi16(r, 1),
                                                                       _mm512_srli_epi16(g, 6), 0xCA),
                                             _mm512_set1_epi8(0x7F));
-                Store512<Whole>(o, 0, bytes, mode, _mm512_permutex2var_epi8(low, Table(kTablesWords[0]), high));
-                Store512<Whole>(o, 1, bytes, mode, _mm512_permutex2var_epi8(low, Table(kTablesWords[1]), high));
+                Store512<Whole>(o, 0, bytes, mode, writer, _mm512_permutex2var_epi8(low, Table(kTablesWords[0]), high));
+                Store512<Whole>(o, 1, bytes, mode, writer, _mm512_permutex2var_epi8(low, Table(kTablesWords[1]), high));
             }
         }
     }
@@ -483,17 +520,20 @@ MORIHA2_AVX512 void RowsAvx512(const std::uint8_t* const* ys, const std::uint8_t
                                std::uint8_t* const* outs, int width)
 {
     constexpr int bpp = BytesPerPixel(Format);
-    const int modes[2] = {StoreMode(outs[0]), Count > 1 ? StoreMode(outs[1]) : kPlainStores};
+    RowWriter writers[2] = {RowWriter(outs[0]), RowWriter(Count > 1 ? outs[1] : nullptr)};
+    writers[0].last = writers[1].last = _mm512_setzero_si512();
     int x = 0;
     for (; x + 64 <= width; x += 64) {
         const std::uint8_t* yx[2] = {ys[0] + x, Count > 1 ? ys[1] + x : nullptr};
         std::uint8_t* ox[2] = {outs[0] + x * bpp, Count > 1 ? outs[1] + x * bpp : nullptr};
-        Block64<Format, Count, true>(yx, u + x / 2, v + x / 2, ox, modes, 64);
+        Block64<Format, Count, true>(yx, u + x / 2, v + x / 2, ox, writers, 64);
     }
+    for (int k = 0; k < Count; ++k)
+        Finish(writers[k], outs[k] + x * bpp);
     if (x < width) {
         const std::uint8_t* yx[2] = {ys[0] + x, Count > 1 ? ys[1] + x : nullptr};
         std::uint8_t* ox[2] = {outs[0] + x * bpp, Count > 1 ? outs[1] + x * bpp : nullptr};
-        Block64<Format, Count, false>(yx, u + x / 2, v + x / 2, ox, modes, width - x);
+        Block64<Format, Count, false>(yx, u + x / 2, v + x / 2, ox, writers, width - x);
     }
 }
 
