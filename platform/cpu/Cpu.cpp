@@ -37,4 +37,15 @@ bool CpuHasAvx2() noexcept
 #endif
 }
 
+bool CpuHasAvx512Vbmi() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+    return has;
+#else
+    return false;
+#endif
+}
+
 }  // namespace platform

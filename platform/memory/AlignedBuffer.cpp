@@ -1,13 +1,13 @@
 #include "platform/memory/AlignedBuffer.h"
 
-#include <cstring>
-#include <new>
+#include <cstdlib>
 #include <utility>
 
 namespace platform {
 
 AlignedBuffer::AlignedBuffer(AlignedBuffer&& other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0))
+    : m_block(std::exchange(other.m_block, nullptr)), m_data(std::exchange(other.m_data, nullptr)),
+      m_size(std::exchange(other.m_size, 0))
 {
 }
 
@@ -15,6 +15,7 @@ AlignedBuffer& AlignedBuffer::operator=(AlignedBuffer&& other) noexcept
 {
     if (this != &other) {
         Free();
+        m_block = std::exchange(other.m_block, nullptr);
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
     }
@@ -28,19 +29,23 @@ bool AlignedBuffer::Allocate(std::size_t size) noexcept
     Free();
     if (size > (static_cast<std::size_t>(1) << 40))
         return false;
-    void* p = ::operator new(size + kSlack, std::align_val_t(kAlignment), std::nothrow);
+    // calloc hands out fresh pages of a large block as they are, already
+    // zero, instead of touching every one of them: a surface that is never
+    // drawn on costs no memory and no time.
+    void* p = std::calloc(1, size + kSlack + kAlignment);
     if (p == nullptr)
         return false;
-    std::memset(p, 0, size + kSlack);
-    m_data = static_cast<std::uint8_t*>(p);
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    m_block = p;
+    m_data = static_cast<std::uint8_t*>(p) + (kAlignment - at % kAlignment) % kAlignment;
     m_size = size;
     return true;
 }
 
 void AlignedBuffer::Free() noexcept
 {
-    if (m_data != nullptr)
-        ::operator delete(m_data, std::align_val_t(kAlignment));
+    std::free(m_block);
+    m_block = nullptr;
     m_data = nullptr;
     m_size = 0;
 }

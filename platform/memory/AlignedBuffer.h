@@ -28,6 +28,7 @@ public:
     bool empty() const noexcept { return m_data == nullptr; }
 
 private:
+    void* m_block = nullptr;  // as allocated, m_data inside it
     std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
 };

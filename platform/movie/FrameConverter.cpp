@@ -34,9 +34,8 @@ bool FrameConverter::Convert(const AVFrame& frame, const PixelView& view)
         return false;
     if (frame.format == AV_PIX_FMT_YUV420P && frame.color_range != AVCOL_RANGE_JPEG && Yuv420Writes(view.format) &&
         frame.linesize[0] > 0 && frame.linesize[1] > 0 && frame.linesize[2] > 0) {
-        // What the MPEG decoders give, into 4- and 2-byte pixels: our own
-        // rows, which share each chroma row's terms between its two picture
-        // rows. libswscale's 3-byte writer is the faster one for 888.
+        // What the MPEG decoders give: our own rows, which share each chroma
+        // row's terms between its two picture rows.
         const Yuv420Picture picture{frame.data[0],     frame.data[1],     frame.data[2], frame.linesize[0],
                                     frame.linesize[1], frame.linesize[2], frame.width,   frame.height};
         return Yuv420ToPixels(picture, view);

@@ -1,8 +1,9 @@
 // Decoded movie pictures (YUV as the decoder hands them) into a pixel view
 // of any of the surface formats: 8888 (B, G, R, X), 888 and the plain DIB
 // (B, G, R), 565 and 555 (little-endian words). Studio-range 4:2:0, what
-// the MPEG decoders give, goes into 8888, 565 and 555 through our own rows
-// (Yuv420Rows.h); everything else through libswscale.
+// the MPEG decoders give, goes through our own rows (Yuv420Rows.h) into
+// every format they write on this processor; everything else through
+// libswscale.
 #pragma once
 
 #include "platform/display/PixelView.h"

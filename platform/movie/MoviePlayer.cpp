@@ -31,7 +31,8 @@ constexpr std::uint64_t kMaxLeadingSilence = 60ull * MovieAudioVoice::kRate;
 bool IsMpegVideo(AVCodecID id) { return id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO; }
 bool IsMpegAudio(AVCodecID id) { return id == AV_CODEC_ID_MP1 || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP3; }
 
-void FreePackets(std::deque<AVPacket*>& packets)
+template <typename Packets>
+void FreePackets(Packets& packets)
 {
     for (AVPacket* p : packets)
         av_packet_free(&p);
@@ -53,6 +54,7 @@ void MoviePlayer::Close()
     m_voice.Release();
     FreePackets(m_videoPackets);
     FreePackets(m_audioPackets);
+    FreePackets(m_sparePackets);
     av_packet_free(&m_packet);
     av_frame_free(&m_current);
     av_frame_free(&m_next);
@@ -288,6 +290,24 @@ void MoviePlayer::Fail(const std::string& why)
     m_voice.Stop();
 }
 
+AVPacket* MoviePlayer::TakePacket()
+{
+    if (m_sparePackets.empty())
+        return av_packet_alloc();
+    AVPacket* p = m_sparePackets.back();
+    m_sparePackets.pop_back();
+    return p;
+}
+
+void MoviePlayer::GivePacket(AVPacket* packet)
+{
+    av_packet_unref(packet);
+    if (m_sparePackets.size() < kMaxSparePackets)
+        m_sparePackets.push_back(packet);
+    else
+        av_packet_free(&packet);
+}
+
 bool MoviePlayer::ReadPacket()
 {
     if (m_demuxEnded)
@@ -307,7 +327,7 @@ bool MoviePlayer::ReadPacket()
         av_packet_unref(m_packet);
         return true;
     }
-    AVPacket* held = av_packet_alloc();
+    AVPacket* held = TakePacket();
     if (!held) {
         av_packet_unref(m_packet);
         return true;
@@ -315,7 +335,7 @@ bool MoviePlayer::ReadPacket()
     av_packet_move_ref(held, m_packet);
     // A stream that nobody is reading keeps only its newest packets.
     if (queue->size() >= kMaxQueuedPackets) {
-        av_packet_free(&queue->front());
+        GivePacket(queue->front());
         queue->pop_front();
     }
     queue->push_back(held);
@@ -355,7 +375,7 @@ int MoviePlayer::DecodeVideo()
         AVPacket* p = m_videoPackets.front();
         m_videoPackets.pop_front();
         ret = avcodec_send_packet(m_video, p);
-        av_packet_free(&p);
+        GivePacket(p);
         if (ret < 0 && ret != AVERROR(EAGAIN))
             return -1;
     }
@@ -382,7 +402,7 @@ bool MoviePlayer::DecodeAudio()
             AVPacket* p = m_audioPackets.front();
             m_audioPackets.pop_front();
             ret = avcodec_send_packet(m_audio, p);
-            av_packet_free(&p);
+            GivePacket(p);
             if (ret < 0 && ret != AVERROR(EAGAIN) && ++m_audioErrors > kMaxAudioErrors)
                 m_audioEnded = true;
             continue;

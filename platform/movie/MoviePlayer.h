@@ -44,6 +44,8 @@ public:
     static constexpr std::int64_t kUnknownDuration = std::numeric_limits<std::int64_t>::max();
     // Packets held for one stream while the other is being looked for.
     static constexpr std::size_t kMaxQueuedPackets = 2048;
+    // Emptied packets kept for the next reads, at most.
+    static constexpr std::size_t kMaxSparePackets = 64;
     // Pictures decoded at most in one Advance, so that a clock far ahead
     // (after a stall) cannot hold the frame up; the rest follow next time.
     static constexpr int kMaxDecodesPerAdvance = 16;
@@ -106,6 +108,10 @@ private:
     // Reads one packet into its stream's queue; false at the end or on an
     // error (m_demuxEnded is then set).
     bool ReadPacket();
+    // A packet for the queues, a spare one when there is one; emptied and
+    // kept back (or freed) once sent, so that no read allocates one.
+    AVPacket* TakePacket();
+    void GivePacket(AVPacket* packet);
     // 1 a picture in m_next, 0 no more pictures, -1 an error.
     int DecodeVideo();
     // Fills the voice up to its lead, decoding sound as needed.
@@ -134,6 +140,7 @@ private:
 
     std::deque<AVPacket*> m_videoPackets;
     std::deque<AVPacket*> m_audioPackets;
+    std::vector<AVPacket*> m_sparePackets;
     bool m_demuxEnded = false;
     bool m_videoFlushed = false;
     bool m_videoEnded = false;

@@ -11,8 +11,8 @@
 //
 // with U' = U - 128, V' = V - 128: libswscale's BT.601 conversion (which
 // also rounds down) to within two levels, so pictures look as they did
-// when it converted them. 8888 gets 255 in its fourth byte; 565 and 555
-// keep each channel's top bits.
+// when it converted them. 8888 gets 255 in its fourth byte; 888 and the
+// plain DIB take B, G, R; 565 and 555 keep each channel's top bits.
 #pragma once
 
 #include "platform/display/PixelView.h"
@@ -29,19 +29,26 @@ struct Yuv420Picture {
     std::int32_t width = 0, height = 0;
 };
 
-// Whether the converters write this format code.
+// Whether the formula is written for this format code (all five above).
+bool Yuv420Reference(int format);
+// Whether Yuv420ToPixels writes this format code on this processor: the
+// three-byte formats only with AVX-512 (libswscale's own 3-byte writer is
+// the faster one below it).
 bool Yuv420Writes(int format);
 
 // The picture's top-left part that fits into the view, over the view's
 // pixels; nothing beyond a row's used bytes is touched. False (nothing
-// written) for an unknown format.
+// written) for a format it does not write here.
 bool Yuv420ToPixels(const Yuv420Picture& in, const PixelView& out);
 
 // The forms Yuv420ToPixels chooses from, for the tests: the formula pixel
-// by pixel, SSE2 (the portable form off x86), and AVX2 (false, nothing
-// written, on a processor without it).
+// by pixel (every format), SSE2 (the portable form off x86) and AVX2 (8888,
+// 565 and 555), and AVX-512 with byte permutes (every format). A form
+// answers false, nothing written, for a format it does not write or on a
+// processor without its instructions.
 bool Yuv420ToPixelsPortable(const Yuv420Picture& in, const PixelView& out);
 bool Yuv420ToPixelsSse2(const Yuv420Picture& in, const PixelView& out);
 bool Yuv420ToPixelsAvx2(const Yuv420Picture& in, const PixelView& out);
+bool Yuv420ToPixelsAvx512(const Yuv420Picture& in, const PixelView& out);
 
 }  // namespace platform

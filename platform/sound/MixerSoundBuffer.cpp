@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -69,7 +73,18 @@ void MixerSoundBuffer::ReadBytes(DWORD offset, std::uint8_t* out, DWORD count) c
         const std::size_t first = (offset + i) / 2;
         const std::size_t whole = std::min<std::size_t>(
             (count - i) / 2, m_samples.size() > first ? m_samples.size() - first : 0);
-        for (std::size_t k = 0; k < whole; ++k, i += 2) {
+        std::size_t k = 0;
+#if defined(__SSE2__)
+        // Eight at a time; every sample holds a 16-bit value, so the
+        // saturating pack keeps it as the casts below do.
+        const float* from = m_samples.data() + first;
+        for (; k + 8 <= whole; k += 8, i += 16) {
+            const __m128i lo = _mm_cvttps_epi32(_mm_loadu_ps(from + k));
+            const __m128i hi = _mm_cvttps_epi32(_mm_loadu_ps(from + k + 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(lo, hi));
+        }
+#endif
+        for (; k < whole; ++k, i += 2) {
             const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<int>(m_samples[first + k])));
             out[i] = static_cast<std::uint8_t>(u & 0xFF);
             out[i + 1] = static_cast<std::uint8_t>(u >> 8);
@@ -90,7 +105,17 @@ void MixerSoundBuffer::WriteBytes(DWORD offset, const std::uint8_t* in, DWORD co
         const std::size_t first = (offset + i) / 2;
         const std::size_t whole = std::min<std::size_t>(
             (count - i) / 2, m_samples.size() > first ? m_samples.size() - first : 0);
-        for (std::size_t k = 0; k < whole; ++k, i += 2) {
+        std::size_t k = 0;
+#if defined(__SSE2__)
+        float* to = m_samples.data() + first;
+        for (; k + 8 <= whole; k += 8, i += 16) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            // Sign-extended to 32 bits: each word into a lane's top half, shifted down.
+            _mm_storeu_ps(to + k, _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(w, w), 16)));
+            _mm_storeu_ps(to + k + 4, _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(w, w), 16)));
+        }
+#endif
+        for (; k < whole; ++k, i += 2) {
             const auto u = static_cast<std::uint16_t>(in[i] | (in[i + 1] << 8));
             m_samples[first + k] = static_cast<float>(static_cast<std::int16_t>(u));
         }
@@ -326,7 +351,17 @@ void MixerSoundBuffer::MixFrames(float* accum, std::size_t frames)
             const std::size_t n = std::min<std::size_t>(frames - o, count - idx);
             const float* d = data + std::size_t(idx) * Channels;
             float* a = accum + o * 2;
-            for (std::size_t k = 0; k < n; ++k) {
+            std::size_t k = 0;
+#if defined(__SSE2__)
+            if constexpr (Channels == 2) {
+                // Two frames at a time, the same products and sums.
+                const __m128 gains = _mm_setr_ps(gl, gr, gl, gr);
+                for (; k + 2 <= n; k += 2)
+                    _mm_storeu_ps(a + 2 * k,
+                                  _mm_add_ps(_mm_loadu_ps(a + 2 * k), _mm_mul_ps(_mm_loadu_ps(d + 2 * k), gains)));
+            }
+#endif
+            for (; k < n; ++k) {
                 a[2 * k] += d[k * Channels] * gl;
                 a[2 * k + 1] += d[k * Channels + kRight] * gr;
             }

@@ -81,6 +81,30 @@ TEST(SoundMixer, SameRateStereoIsCopiedExactlyAndLoops)
     b->Release();
 }
 
+// Stereo at the mixer's rate with a pan: every frame (odd counts and the
+// ring's end included) keeps each side's own gain.
+TEST(SoundMixer, StereoGainsStayOnTheirSides)
+{
+    for (const LONG pan : {-2000, 2000}) {
+        auto mixer = SoundMixer::Create();
+        const WAVEFORMATEX f = Pcm(2, 44100, 16);
+        std::vector<std::int16_t> pcm(2 * 37);
+        for (std::size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = static_cast<std::int16_t>((i * 7919) % 60000 - 30000);
+        SoundBuffer* b = Make(*mixer, f, 37 * 4);
+        Fill(b, pcm.data(), 37 * 4);
+        ASSERT_EQ(b->SetPan(pan), DS_OK);
+        ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+        const double left = pan < 0 ? 1.0 : 0.1, right = pan < 0 ? 0.1 : 1.0;
+        const auto out = Render(*mixer, 101);
+        for (std::size_t i = 0; i < out.size(); i += 2) {
+            ASSERT_NEAR(out[i], pcm[i % pcm.size()] * left, 0.51) << pan << " frame " << i / 2;
+            ASSERT_NEAR(out[i + 1], pcm[(i + 1) % pcm.size()] * right, 0.51) << pan << " frame " << i / 2;
+        }
+        b->Release();
+    }
+}
+
 TEST(SoundMixer, PlayOnceStopsAtTheEndAndRewinds)
 {
     auto mixer = SoundMixer::Create();
@@ -259,40 +283,43 @@ TEST(SoundMixer, VoicesAreSummedAndSaturated)
 
 // 16-bit buffers move whole samples at a time: random locks at odd and
 // even offsets, wrapping, partly written back, over a buffer with an odd
-// last byte, keep exactly the bytes a plain byte array would.
+// last byte, keep exactly the bytes a plain byte array would; a small
+// buffer for the edges and a larger one for runs of many samples (moved
+// eight at a time) with their leftovers.
 TEST(SoundMixer, SixteenBitLocksKeepEveryByte)
 {
-    auto mixer = SoundMixer::Create();
-    const WAVEFORMATEX f = Pcm(1, 44100, 16);
-    constexpr DWORD kBytes = 41;
-    SoundBuffer* b = Make(*mixer, f, kBytes);
-    ASSERT_NE(b, nullptr);
-    std::vector<std::uint8_t> model(kBytes, 0);
-    std::uint32_t seed = 12345;
-    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
-    for (int round = 0; round < 400; ++round) {
-        const DWORD offset = next() % kBytes;
-        const DWORD bytes = 1 + next() % kBytes;
-        void* p1 = nullptr;
-        void* p2 = nullptr;
-        DWORD n1 = 0, n2 = 0;
-        ASSERT_EQ(b->Lock(offset, bytes, &p1, &n1, &p2, &n2, 0), DS_OK);
-        auto* q1 = static_cast<std::uint8_t*>(p1);
-        auto* q2 = static_cast<std::uint8_t*>(p2);
-        for (DWORD i = 0; i < n1; ++i)
-            ASSERT_EQ(q1[i], model[offset + i]) << "round " << round;
-        for (DWORD i = 0; i < n2; ++i)
-            ASSERT_EQ(q2[i], model[i]) << "round " << round;
-        // Some rounds write back less than they locked.
-        const DWORD w1 = round % 3 == 0 ? n1 / 2 : n1;
-        const DWORD w2 = round % 5 == 0 ? 0 : n2;
-        for (DWORD i = 0; i < w1; ++i)
-            model[offset + i] = q1[i] = static_cast<std::uint8_t>(next());
-        for (DWORD i = 0; i < w2; ++i)
-            model[i] = q2[i] = static_cast<std::uint8_t>(next());
-        ASSERT_EQ(b->Unlock(p1, w1, n2 ? p2 : nullptr, w2), DS_OK);
+    for (const DWORD kBytes : {41u, 1001u}) {
+        auto mixer = SoundMixer::Create();
+        const WAVEFORMATEX f = Pcm(1, 44100, 16);
+        SoundBuffer* b = Make(*mixer, f, kBytes);
+        ASSERT_NE(b, nullptr);
+        std::vector<std::uint8_t> model(kBytes, 0);
+        std::uint32_t seed = 12345;
+        auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+        for (int round = 0; round < 400; ++round) {
+            const DWORD offset = next() % kBytes;
+            const DWORD bytes = 1 + next() % kBytes;
+            void* p1 = nullptr;
+            void* p2 = nullptr;
+            DWORD n1 = 0, n2 = 0;
+            ASSERT_EQ(b->Lock(offset, bytes, &p1, &n1, &p2, &n2, 0), DS_OK);
+            auto* q1 = static_cast<std::uint8_t*>(p1);
+            auto* q2 = static_cast<std::uint8_t*>(p2);
+            for (DWORD i = 0; i < n1; ++i)
+                ASSERT_EQ(q1[i], model[offset + i]) << "round " << round;
+            for (DWORD i = 0; i < n2; ++i)
+                ASSERT_EQ(q2[i], model[i]) << "round " << round;
+            // Some rounds write back less than they locked.
+            const DWORD w1 = round % 3 == 0 ? n1 / 2 : n1;
+            const DWORD w2 = round % 5 == 0 ? 0 : n2;
+            for (DWORD i = 0; i < w1; ++i)
+                model[offset + i] = q1[i] = static_cast<std::uint8_t>(next());
+            for (DWORD i = 0; i < w2; ++i)
+                model[i] = q2[i] = static_cast<std::uint8_t>(next());
+            ASSERT_EQ(b->Unlock(p1, w1, n2 ? p2 : nullptr, w2), DS_OK);
+        }
+        b->Release();
     }
-    b->Release();
 }
 
 TEST(SoundMixer, LockHandsOutOneOrTwoRegions)
