@@ -152,8 +152,3 @@ void CThumbnailListScreen::Replay(const std::string& script, int gameMode)
     if (m_links.enableTitleMenu)
         m_links.enableTitleMenu(1);
 }
-
-LRESULT CThumbnailListScreen::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return CMenuScreen::OnMessage(hwnd, msg, wParam, lParam);
-}
