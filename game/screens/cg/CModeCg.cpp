@@ -141,10 +141,8 @@ void CModeCg::Main()
         Viewer();
         return;
     }
-    if (m_state == kEnter) {
+    if (m_state == kEnter)
         PlayMusicIfSilent();
-        LoadThumbnails(m_gallery.GetPages().GetPage());
-    }
     Step();
 }
 
