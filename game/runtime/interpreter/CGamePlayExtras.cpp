@@ -3,7 +3,6 @@
 // music, the start of a replay and the window menu's return item.
 #include "game/runtime/interpreter/CGamePlay.h"
 
-#include "engine/util/CMouse.h"
 #include "game/runtime/app/CAdvApp.h"
 
 void CGamePlay::WireExtras()
@@ -18,10 +17,6 @@ void CGamePlay::WireExtras()
     links.loadList = [&files](ExtraList& list, std::string_view name) { list.Load(files, name); };
     links.variables = &m_app.GetVariableTable();
     links.isCgSeen = [this](std::string_view picture) { return m_game.IsCgSeen(picture); };
-    links.mousePosition = [](int& x, int& y) {
-        x = CMouse::GetX();
-        y = CMouse::GetY();
-    };
     links.isMusicPlaying = [this] {
         CSoundProcess* channel = GetSoundChannels().GetSystemChannel(0);
         return channel ? channel->IsPlaying() : 0;

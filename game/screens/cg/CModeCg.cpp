@@ -2,6 +2,7 @@
 
 #include "engine/util/CLogFile.h"
 #include "game/presentation/transition/CUpdateCross.h"
+#include "game/screens/layout/ScreenMouse.h"
 
 namespace {
 
@@ -128,8 +129,7 @@ void CModeCg::Viewer()
         return;
     }
     int x = 0, y = 0;
-    if (m_links.mousePosition)
-        m_links.mousePosition(x, y);
+    ScreenMouse::Read(m_links.mousePosition, x, y);
     m_gallery.Scroll(x, y, m_view.GetWidth(), m_view.GetHeight());
     if (CDirectDrawSurface* back = Services().back)
         back->Blt(0, 0, kScreenWidth, kScreenHeight, &m_view, m_gallery.GetScrollX(), m_gallery.GetScrollY(), 0);
@@ -141,10 +141,8 @@ void CModeCg::Main()
         Viewer();
         return;
     }
-    if (m_state == kEnter) {
+    if (m_state == kEnter)
         PlayMusicIfSilent();
-        LoadThumbnails(m_gallery.GetPages().GetPage());
-    }
     Step();
 }
 

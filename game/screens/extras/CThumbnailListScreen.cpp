@@ -1,6 +1,7 @@
 #include "game/screens/extras/CThumbnailListScreen.h"
 
 #include "engine/util/CLogFile.h"
+#include "game/screens/layout/ScreenMouse.h"
 
 namespace {
 
@@ -86,8 +87,7 @@ void CThumbnailListScreen::LoadThumbnails(int page)
 void CThumbnailListScreen::HitTest()
 {
     int x = 0, y = 0;
-    if (m_links.mousePosition)
-        m_links.mousePosition(x, y);
+    ScreenMouse::Read(m_links.mousePosition, x, y);
     m_hovered = Pages().GetLayout().HitTest(x, y, DialogOpen());
 }
 
@@ -151,9 +151,4 @@ void CThumbnailListScreen::Replay(const std::string& script, int gameMode)
         m_links.setTitleMenuText(1);
     if (m_links.enableTitleMenu)
         m_links.enableTitleMenu(1);
-}
-
-LRESULT CThumbnailListScreen::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return CMenuScreen::OnMessage(hwnd, msg, wParam, lParam);
 }

@@ -33,7 +33,6 @@ public:
     virtual int IsUnlocked(int page, int row) const = 0;
     // Phase 0.
     void HitTest();
-    LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     int GetHovered() const { return m_hovered; }
     // A replay left the screen and keeps its opener for the return.

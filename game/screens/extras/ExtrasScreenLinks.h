@@ -1,6 +1,7 @@
 // What the extras screens (the CG gallery and the scene replay) ask of the
 // game around them beyond the menu screens' common services. An empty link
-// acts as an absent neighbour: nothing loaded, nothing seen, no music.
+// acts as an absent neighbour: nothing loaded, nothing seen, no music (the
+// mouse alone falls back to the engine's).
 #pragma once
 
 #include <functional>
@@ -22,7 +23,7 @@ struct ExtrasScreenLinks {
     CVariableTable* variables = nullptr;
     // 1 when the event picture has been seen.
     std::function<int(std::string_view picture)> isCgSeen;
-    // The mouse in screen coordinates.
+    // The mouse in screen coordinates; the engine's mouse when empty.
     std::function<void(int& x, int& y)> mousePosition;
     // System sound channel 0: the title music.
     std::function<int()> isMusicPlaying;

@@ -46,6 +46,12 @@ int CModeSound::Start(CBaseTask* owner, Callback callback)
 
 int CModeSound::Resume()
 {
+    // Only a script started from the room keeps its opener: without one a
+    // room opened now could never hand back to anyone.
+    if (IsLinked() || !m_keptOwner) {
+        EngineLog().Printf("CModeSound::Resume 戻る画面がありません");
+        return 0;
+    }
     if (!Open(m_keptOwner, m_keptCallback))
         return 0;
     // The script is over: play is normal again, and the window menu's item

@@ -60,7 +60,8 @@ public:
     int Start(CBaseTask* owner, Callback callback);
     // The room again after a script started from it: the owner and callback
     // it was opened with, the fade in, the window menu's item back to
-    // "return to title" and greyed. 0 when the room already runs.
+    // "return to title" and greyed. 0 when the room already runs, or when
+    // no script left it.
     int Resume();
 
     // Always 1; a file that cannot be read leaves every button out.

@@ -349,6 +349,15 @@ TEST(ModeSound, AScriptEntryKeepsTheOpenerAsideUntilTheRoomIsLeftForGood)
     EXPECT_EQ(w.title.resumed, 1);
     w.Frame(5);
     EXPECT_EQ(w.title.resumed, 1);
+    w.Take();
+    EXPECT_EQ(w.room.Resume(), 0) << "left for good: no opener to hand back to";
+    EXPECT_FALSE(w.room.IsLinked());
+    EXPECT_TRUE(w.Take().empty());
+
+    // Never opened, nothing to come back to.
+    World u;
+    EXPECT_EQ(u.room.Resume(), 0);
+    EXPECT_FALSE(u.room.IsLinked());
 
     // A script that cannot start leaves the room open for its opener.
     World v;
