@@ -146,45 +146,58 @@ AVFrame* FirstPicture(const std::vector<std::uint8_t>& movie)
     return picture;
 }
 
-void BM_ConvertPicture(benchmark::State& state)
-{
-    const int format = static_cast<int>(state.range(0));
+// The movie's first picture and the 800 x 600 back surface, in one
+// format, that the conversion benchmarks convert it into.
+struct PictureAndBack {
     AVFrame* picture = FirstPicture(Movie());
     CDirectDrawSurface back;
-    back.Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, format);
     platform::PixelView view;
-    if (!picture || back.GetDC(&view) != 0) {
+    bool ready = false;
+
+    explicit PictureAndBack(int format)
+    {
+        back.Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, format);
+        ready = picture && back.GetDC(&view) == 0;
+    }
+    PictureAndBack(const PictureAndBack&) = delete;
+    PictureAndBack& operator=(const PictureAndBack&) = delete;
+    ~PictureAndBack()
+    {
+        if (ready)
+            back.ReleaseDC(view);
+        av_frame_free(&picture);
+    }
+};
+
+void BM_ConvertPicture(benchmark::State& state)
+{
+    PictureAndBack target(static_cast<int>(state.range(0)));
+    if (!target.ready) {
         state.SkipWithError("no picture");
         return;
     }
     platform::FrameConverter converter;
     for (auto _ : state)
-        benchmark::DoNotOptimize(converter.Convert(*picture, view));
-    back.ReleaseDC(view);
-    av_frame_free(&picture);
+        benchmark::DoNotOptimize(converter.Convert(*target.picture, target.view));
 }
 
 void BM_SwscaleConvertPicture(benchmark::State& state)
 {
     const int format = static_cast<int>(state.range(0));
-    AVFrame* picture = FirstPicture(Movie());
-    CDirectDrawSurface back;
-    back.Create(800, 600, CDirectDrawSurface::kCapsSystemMemory, format);
-    platform::PixelView view;
-    if (!picture || back.GetDC(&view) != 0) {
+    PictureAndBack target(format);
+    if (!target.ready) {
         state.SkipWithError("no picture");
         return;
     }
+    const AVFrame* picture = target.picture;
     SwsContext* sws = sws_getContext(800, 600, static_cast<AVPixelFormat>(picture->format), 800, 600,
                                      static_cast<AVPixelFormat>(platform::FrameConverter::ScaleFormat(format)),
                                      SWS_POINT, nullptr, nullptr, nullptr);
-    std::uint8_t* dst[4] = {view.bits, nullptr, nullptr, nullptr};
-    int dstStride[4] = {view.pitch, 0, 0, 0};
+    std::uint8_t* dst[4] = {target.view.bits, nullptr, nullptr, nullptr};
+    int dstStride[4] = {target.view.pitch, 0, 0, 0};
     for (auto _ : state)
         benchmark::DoNotOptimize(sws_scale(sws, picture->data, picture->linesize, 0, 600, dst, dstStride));
     sws_freeContext(sws);
-    back.ReleaseDC(view);
-    av_frame_free(&picture);
 }
 
 struct Played {

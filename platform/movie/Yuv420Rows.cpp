@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -74,7 +75,12 @@ void PortableRow(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_
     }
 }
 
+// The picture's part that fits into the view, row by row.
 struct Rows {
+    Rows(const Yuv420Picture& picture, const PixelView& view)
+        : in(picture), out(view), width(std::min(in.width, out.width)), height(std::min(in.height, out.height))
+    {
+    }
     const Yuv420Picture& in;
     const PixelView& out;
     int width, height;
@@ -90,6 +96,24 @@ bool ByteFormat(int format) { return format == kPixelFormat888 || format == kPix
 bool Valid(const Yuv420Picture& in, const PixelView& out, bool threeBytes)
 {
     return Yuv420Reference(out.format) && (threeBytes || !ByteFormat(out.format)) && in.y && in.u && in.v;
+}
+
+template <int Format>
+using FormatCode = std::integral_constant<int, Format>;
+
+// convert(FormatCode<format>{}) for a format Valid let through: the rows
+// are templates over the format, so that each one's stores are its own.
+template <bool ThreeBytes, typename Convert>
+void ForFormat(int format, Convert convert)
+{
+    switch (format) {
+    case kPixelFormat8888: convert(FormatCode<kPixelFormat8888>{}); return;
+    case kPixelFormat565: convert(FormatCode<kPixelFormat565>{}); return;
+    case kPixelFormat555: convert(FormatCode<kPixelFormat555>{}); return;
+    default: break;
+    }
+    if constexpr (ThreeBytes)
+        convert(FormatCode<kPixelFormat888>{});  // and the plain DIB
 }
 
 #ifdef MORIHA2_YUV_SSE2
@@ -590,7 +614,7 @@ bool Yuv420ToPixelsPortable(const Yuv420Picture& in, const PixelView& out)
 {
     if (!Valid(in, out, true))
         return false;
-    const Rows rows{in, out, std::min(in.width, out.width), std::min(in.height, out.height)};
+    const Rows rows(in, out);
     for (int row = 0; row < rows.height; ++row)
         PortableRow(rows.Y(row), rows.U(row), rows.V(row), out.Row(row), out.format, 0, rows.width);
     return true;
@@ -601,12 +625,8 @@ bool Yuv420ToPixelsSse2(const Yuv420Picture& in, const PixelView& out)
 #ifdef MORIHA2_YUV_SSE2
     if (!Valid(in, out, false))
         return false;
-    const Rows rows{in, out, std::min(in.width, out.width), std::min(in.height, out.height)};
-    switch (out.format) {
-    case kPixelFormat8888: VectorRows<kPixelFormat8888>(rows); break;
-    case kPixelFormat565: VectorRows<kPixelFormat565>(rows); break;
-    default: VectorRows<kPixelFormat555>(rows); break;
-    }
+    const Rows rows(in, out);
+    ForFormat<false>(out.format, [&](auto format) { VectorRows<decltype(format)::value>(rows); });
     return true;
 #else
     return !ByteFormat(out.format) && Yuv420ToPixelsPortable(in, out);
@@ -618,12 +638,8 @@ bool Yuv420ToPixelsAvx2(const Yuv420Picture& in, const PixelView& out)
 #ifdef MORIHA2_YUV_SSE2
     if (!CpuHasAvx2() || !Valid(in, out, false))
         return false;
-    const Rows rows{in, out, std::min(in.width, out.width), std::min(in.height, out.height)};
-    switch (out.format) {
-    case kPixelFormat8888: VectorRowsAvx2<kPixelFormat8888>(rows); break;
-    case kPixelFormat565: VectorRowsAvx2<kPixelFormat565>(rows); break;
-    default: VectorRowsAvx2<kPixelFormat555>(rows); break;
-    }
+    const Rows rows(in, out);
+    ForFormat<false>(out.format, [&](auto format) { VectorRowsAvx2<decltype(format)::value>(rows); });
     return true;
 #else
     (void)in;
@@ -637,13 +653,8 @@ bool Yuv420ToPixelsAvx512(const Yuv420Picture& in, const PixelView& out)
 #ifdef MORIHA2_YUV_SSE2
     if (!CpuHasAvx512Vbmi() || !Valid(in, out, true))
         return false;
-    const Rows rows{in, out, std::min(in.width, out.width), std::min(in.height, out.height)};
-    switch (out.format) {
-    case kPixelFormat8888: VectorRowsAvx512<kPixelFormat8888>(rows); break;
-    case kPixelFormat565: VectorRowsAvx512<kPixelFormat565>(rows); break;
-    case kPixelFormat555: VectorRowsAvx512<kPixelFormat555>(rows); break;
-    default: VectorRowsAvx512<kPixelFormat888>(rows); break;  // and the plain DIB
-    }
+    const Rows rows(in, out);
+    ForFormat<true>(out.format, [&](auto format) { VectorRowsAvx512<decltype(format)::value>(rows); });
     return true;
 #else
     (void)in;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace tools {
 
@@ -65,9 +66,16 @@ int RunOptionCommand(int argc, char** argv)
             continue;
         }
         const auto eq = a.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            usage = true;
+            break;
+        }
+        // A value that is empty, no number or too large is refused rather
+        // than written as 0.
         int value = 0;
         const char* end = a.data() + a.size();
-        if (eq == std::string::npos || eq == 0 || std::from_chars(a.data() + eq + 1, end, value).ptr != end) {
+        const auto [stop, failure] = std::from_chars(a.data() + eq + 1, end, value);
+        if (failure != std::errc() || stop != end) {
             usage = true;
             break;
         }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -67,6 +69,37 @@ TEST(OptionSeed, AFolderThatIsNoInstallationIsRefusedAndNotMade)
     std::string error;
     EXPECT_FALSE(tools::WriteOptionSeed(missing.string(), {{"g_clear", 1}}, &error));
     EXPECT_NE(error.find("is not a folder"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST(OptionSeed, TheCommandRefusesBadArgumentsWithoutWriting)
+{
+    TempFolder folder;
+    const std::string to = folder.path.string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"g_clear=1"},                          // no folder
+        {"--to"},                               // a folder option without its folder
+        {"--to", to, "g_clear"},                // no value
+        {"--to", to, "=1"},                     // no name
+        {"--to", to, "g_clear="},               // an empty value
+        {"--to", to, "g_clear=1x"},             // not a number
+        {"--to", to, "g_clear=99999999999"},    // too large for a value
+        {"--to", to, "g_clear=1", "--to"},
+    };
+    for (const auto& args : cases) {
+        std::vector<std::string> words = {"moriha2-option"};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        EXPECT_EQ(tools::RunOptionCommand(static_cast<int>(argv.size()), argv.data()), 2) << words.back();
+        EXPECT_FALSE(fs::exists(folder.path / "sys" / "option.dat")) << words.back();
+    }
+    // A folder that is missing is a failure too, not a usage error.
+    std::string missing = (folder.path / "missing").string(), name = "g_clear=1";
+    std::string program = "moriha2-option", option = "--to";
+    char* argv[] = {program.data(), option.data(), missing.data(), name.data()};
+    EXPECT_EQ(tools::RunOptionCommand(4, argv), 1);
     EXPECT_FALSE(fs::exists(missing));
 }
 
