@@ -79,6 +79,8 @@ void BM_ProgramStartToFirstTitleFrame(benchmark::State& state)
     for (auto _ : state) {
         const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (watch < 0 || inotify_add_watch(watch, (folder / "game" / "movie").c_str(), IN_OPEN) < 0) {
+            if (watch >= 0)
+                close(watch);
             state.SkipWithError("the movie folder cannot be watched");
             break;
         }
