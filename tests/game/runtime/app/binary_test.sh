@@ -369,7 +369,8 @@ music_room_run() {
     shot_of shot.png
     [ "$(colour_at shot.png 42 300)" = "#C0A0E0" ] && [ "$(colour_at shot.png 450 305)" = "#2A3354" ] && break
   done
-  [ "$(colour_at shot.png 42 300)" = "#C0A0E0" ] || fail "no appendix menu"
+  [ "$(colour_at shot.png 42 300)" = "#C0A0E0" ] && [ "$(colour_at shot.png 450 305)" = "#2A3354" ] ||
+    fail "no appendix menu with its music item (colours $(colour_at shot.png 42 300), $(colour_at shot.png 450 305))"
   click_at 400 $((318 + bar_height))
   point_at 60 $((60 + bar_height))
   # The room: its first track button in the normal look.
