@@ -26,6 +26,7 @@
 #include "platform/win/WinMessages.h"
 #include "platform/window/MessageQueue.h"
 #include "tests/support/FrameRunner.h"
+#include "tests/support/PixelProbe.h"
 #include "tests/support/RecordingSoundDevice.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using framerunner::FrameRunner;
+using pixelprobe::Near;
 
 // Title items of the sample's layout (their centres) and the places a
 // player clicks in play: the page (above the button bar, which stands
@@ -92,11 +94,6 @@ double RealSeconds()
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-bool Near(const std::uint8_t* px, int red, int green, int blue)
-{
-    return std::abs(px[2] - red) <= 8 && std::abs(px[1] - green) <= 8 && std::abs(px[0] - blue) <= 8;
 }
 
 bool WritePng(const std::string& path, tools::Picture& picture)

@@ -147,6 +147,26 @@ TEST_F(SdlInput, CapturedMovesLeftOfTheWindowWrapToSixteenBits)
     EXPECT_EQ(HIWORD(msgs[2].lParam), 10);
 }
 
+// A mouse event as SDL gives it for the window of that SDL id (no button
+// held for a motion).
+void SendMouse(std::uint32_t id, Uint32 type, Uint8 button, int x, int y)
+{
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.windowID = id;
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.windowID = id;
+        e.button.button = button;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    platform::TranslateSdlEvent(e);
+}
+
 TEST(SdlInputMenu, AReleaseOverTheMenuBarEndsAPressTheGameSaw)
 {
     HMENU bar = platform::CreateMenu();
@@ -155,28 +175,14 @@ TEST(SdlInputMenu, AReleaseOverTheMenuBarEndsAPressTheGameSaw)
     platform::AppendMenuA(bar, MF_POPUP, reinterpret_cast<std::uintptr_t>(file), "ﾌｧｲﾙ(&F)");
     HWND hwnd = testwin::MakeWindow(bar);
     const std::uint32_t id = testwin::SdlId(hwnd);
-    auto send = [id](Uint32 type, Uint8 button, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.windowID = id;
-        e.button.button = button;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = x;
-            e.motion.y = y;
-        }
-        platform::TranslateSdlEvent(e);
-    };
     const int strip = platform::kMenuBarHeight;
     // Pressed in the picture, released over the bar before the press was
     // handled (so before any capture).
-    send(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, strip + 100);
-    send(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, strip / 2);
-    send(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 100, strip + 100);
-    send(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 10, strip / 2);
-    send(SDL_MOUSEMOTION, 0, 100, strip + 50);
+    SendMouse(id, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, strip + 100);
+    SendMouse(id, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, strip / 2);
+    SendMouse(id, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 100, strip + 100);
+    SendMouse(id, SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 10, strip / 2);
+    SendMouse(id, SDL_MOUSEMOTION, 0, 100, strip + 50);
     const auto msgs = testwin::Drain();
     platform::DestroyWindow(hwnd);
     std::vector<UINT> got;
@@ -195,30 +201,13 @@ TEST(SdlInputMenu, AMenuClosedOverThePictureTellsTheWindowWhereThePointerIs)
     platform::AppendMenuA(bar, MF_POPUP, reinterpret_cast<std::uintptr_t>(file), "ﾌｧｲﾙ(&F)");
     HWND hwnd = testwin::MakeWindow(bar);
     const std::uint32_t id = testwin::SdlId(hwnd);
-    auto send = [id](Uint32 type, int x, int y) {
-        SDL_Event e{};
-        if (type == SDL_MOUSEMOTION) {
-            e.type = type;
-            e.motion.windowID = id;
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.type = type;
-            e.button.windowID = id;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.clicks = 1;
-            e.button.x = x;
-            e.button.y = y;
-        }
-        platform::TranslateSdlEvent(e);
-    };
     const int strip = platform::kMenuBarHeight;
-    send(SDL_MOUSEMOTION, 100, strip + 100);
-    send(SDL_MOUSEBUTTONDOWN, 10, strip / 2); // opens the menu
-    send(SDL_MOUSEBUTTONUP, 10, strip / 2);
-    send(SDL_MOUSEMOTION, 400, strip + 300); // to the open menu only
-    send(SDL_MOUSEBUTTONDOWN, 400, strip + 300); // closes it
-    send(SDL_MOUSEBUTTONUP, 400, strip + 300);
+    SendMouse(id, SDL_MOUSEMOTION, 0, 100, strip + 100);
+    SendMouse(id, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, strip / 2); // opens the menu
+    SendMouse(id, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, strip / 2);
+    SendMouse(id, SDL_MOUSEMOTION, 0, 400, strip + 300); // to the open menu only
+    SendMouse(id, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 400, strip + 300); // closes it
+    SendMouse(id, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 400, strip + 300);
     const auto msgs = testwin::Drain();
     platform::DestroyWindow(hwnd);
     ASSERT_FALSE(msgs.empty());

@@ -369,7 +369,8 @@ music_room_run() {
     shot_of shot.png
     [ "$(colour_at shot.png 42 300)" = "#C0A0E0" ] && [ "$(colour_at shot.png 450 305)" = "#2A3354" ] && break
   done
-  [ "$(colour_at shot.png 42 300)" = "#C0A0E0" ] || fail "no appendix menu"
+  [ "$(colour_at shot.png 42 300)" = "#C0A0E0" ] && [ "$(colour_at shot.png 450 305)" = "#2A3354" ] ||
+    fail "no appendix menu with its music item (colours $(colour_at shot.png 42 300), $(colour_at shot.png 450 305))"
   click_at 400 $((318 + bar_height))
   point_at 60 $((60 + bar_height))
   # The room: its first track button in the normal look.
@@ -468,9 +469,13 @@ game_picture() {
   convert "$1" -crop "800x600+0+$bar_height" +repage "$2"
 }
 # How many pixels of two pictures differ; the area given (x0,y0 x1,y1, or
-# none) is left out of the count.
+# none) is left out of the count. Pictures of two sizes differ as a whole:
+# compare would look for the smaller inside the larger and could find it.
 differing() {
-  local a=$1 b=$2 area=${3:-}
+  local a=$1 b=$2 area=${3:-} sizes size_a size_b
+  sizes=$(identify -format '%wx%h ' "$a" "$b")
+  read -r size_a size_b <<<"$sizes"
+  [ "$size_a" = "$size_b" ] || { echo "all (sizes $size_a and $size_b)"; return 0; }
   if [ -n "$area" ]; then
     convert "$a" -fill black -draw "rectangle $area" masked-a.png
     convert "$b" -fill black -draw "rectangle $area" masked-b.png
@@ -547,7 +552,9 @@ playthrough_run() {
   sleep 0.5
   shot_of shot.png
   game_picture shot.png later.png
-  [ "$(differing saved.png later.png)" != 0 ] || fail "the play did not go on after the quick save"
+  local changed
+  changed=$(differing saved.png later.png)
+  [[ $changed =~ ^[1-9][0-9]*$ ]] || fail "the play did not go on after the quick save ($changed)"
   # Quick load: the saved page fades in again, nearer the picture at the
   # save than the one it replaces (the page icon and the pictures may move).
   key F6

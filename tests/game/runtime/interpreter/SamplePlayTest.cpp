@@ -8,11 +8,11 @@
 #include "platform/win/WinMessages.h"
 #include "tests/support/FrameRunner.h"
 #include "tests/support/PixelProbe.h"
+#include "tests/support/PlaySteps.h"
 #include "tests/support/SamplePlay.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 namespace {
 
@@ -20,6 +20,7 @@ using framerunner::FrameRunner;
 using pixelprobe::CountPixels;
 using pixelprobe::Lit;
 using framerunner::SamplePlay;
+using playsteps::MoveTo;
 
 // How many pixels of the rectangle are near white (the text colour).
 int White(tools::Picture& p, int x0, int y0, int w, int h)
@@ -29,17 +30,10 @@ int White(tools::Picture& p, int x0, int y0, int w, int h)
 }
 
 // Frames until the condition holds (at most n); whether it does.
-bool Until(FrameRunner& r, const std::function<bool()>& done, int n = 400)
+template <class Pred>
+bool Until(FrameRunner& r, Pred done, int n = 400)
 {
-    for (int i = 0; i < n && !done(); ++i)
-        r.Frame();
-    return done();
-}
-
-void MoveMouse(FrameRunner& r, int x, int y)
-{
-    r.Post(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    r.Settle();
+    return playsteps::FramesUntil(r, done, n);
 }
 
 TEST(SamplePlay, FirstPageShowsWindowSpeakerTextAndPageIcon)
@@ -96,7 +90,7 @@ TEST(SamplePlay, ClickingThroughTheWholeScenario)
                 continue;
             }
             if (game.IsMaskChoiceOpen()) {
-                MoveMouse(r, 400, 200);
+                MoveTo(r, 400, 200);
                 r.Click(400, 200);
                 continue;
             }
@@ -143,7 +137,7 @@ TEST(SamplePlay, TheChoiceSceneTakesEveryKindOfChoice)
             r.Click(400, 300);
             EXPECT_TRUE(Until(r, waiting));
         };
-        MoveMouse(r, 400, 300);
+        MoveTo(r, 400, 300);
         r.Frames(100);
         page(); // the tour's first page
         page(); // the scene's first page
@@ -151,7 +145,7 @@ TEST(SamplePlay, TheChoiceSceneTakesEveryKindOfChoice)
         // The two-way choice: two rows, the one under the mouse lit.
         ASSERT_EQ(game.IsChoiceOpen(), 1);
         EXPECT_STREQ(game.GetScriptState().scriptName, "choices.txt");
-        MoveMouse(r, 400, 180);
+        MoveTo(r, 400, 180);
         r.Frame();
         EXPECT_EQ(game.GetChoiceState().menu.hoveredRow, 1);
         tools::Picture menu = r.BackPicture();
@@ -200,7 +194,7 @@ TEST(SamplePlay, TheChoiceSceneTakesEveryKindOfChoice)
         // The three-second choice, by the mouse in time.
         ASSERT_EQ(game.IsChoiceOpen(), 1);
         ASSERT_EQ(game.IsTimedChoice(), 1);
-        MoveMouse(r, 400, 110);
+        MoveTo(r, 400, 110);
         r.Click(400, 110);
         EXPECT_TRUE(Until(r, [&] { return vars.GetValue("ticket") != 0; }));
         EXPECT_EQ(vars.GetValue("ticket"), 1);
@@ -211,12 +205,12 @@ TEST(SamplePlay, TheChoiceSceneTakesEveryKindOfChoice)
         // The doors: the light follows the mouse; a click on black does
         // nothing, one on the middle door opens it.
         ASSERT_EQ(game.IsMaskChoiceOpen(), 1);
-        MoveMouse(r, 20, 20);
+        MoveTo(r, 20, 20);
         r.Click(20, 20);
         r.Frames(3);
         EXPECT_EQ(game.IsMaskChoiceOpen(), 1);
         tools::Picture dark = r.BackPicture();
-        MoveMouse(r, 400, 200);
+        MoveTo(r, 400, 200);
         r.Frame();
         tools::Picture light = r.BackPicture();
         // (Above the button bar, which stands from y 384.)
