@@ -66,8 +66,5 @@ void CGamePlay::WireSaveLoad()
     title.openLoad = [this](CBaseTask& owner) {
         return m_saveLoad.Open(CSaveLoad::kLoad, &owner, CBaseTask::Resume(&CBaseTask::OnTransitionEnd));
     };
-    title.chosenFile = [this] {
-        char name[260];
-        return m_saveLoad.GetChosenFile(name, sizeof name) ? std::string(name) : std::string();
-    };
+    title.chosenFile = [this] { return m_saveLoad.GetChosenFile(); };
 }

@@ -176,11 +176,20 @@ void CHistory::MousePosition(int& x, int& y) const
     ScreenMouse::Read(m_links.mousePosition, x, y);
 }
 
-void CHistory::Scroll(int step)
+void CHistory::Scroll(int step) { ShowPosition(m_position + step); }
+
+void CHistory::ShowPosition(int position)
 {
-    m_position = std::clamp(m_position + step, 0, m_count);
+    // A held thumb asks for its position every frame: the pages are
+    // rendered again only when it changes.
+    position = std::clamp(position, 0, m_count);
+    if (position == m_position)
+        return;
+    m_position = position;
     Refresh();
 }
+
+int CHistory::ThumbY() const { return m_position * kThumbRange / m_count + kThumbTop; }
 
 void CHistory::DrawFrame(CDirectDrawSurface* target)
 {
@@ -205,7 +214,7 @@ void CHistory::DrawFrame(CDirectDrawSurface* target)
         Scroll(1);
 
     if (m_count > 0)
-        target->Blt(kThumbX, m_position * kThumbRange / m_count + kThumbTop, kThumbW, kThumbH, &m_parts, 24, 64, 0);
+        target->Blt(kThumbX, ThumbY(), kThumbW, kThumbH, &m_parts, 24, 64, 0);
 
     for (const Entry& e : m_entries) {
         if (e.w <= 0)
@@ -233,15 +242,13 @@ void CHistory::Interact()
         return;
     int mx = 0, my = 0;
     MousePosition(mx, my);
-    const int thumbY = m_position * kThumbRange / m_count + kThumbTop;
     const bool held = m_held != 0;
-    if (held && Hit(mx, my, kThumbX, thumbY, kThumbW, kThumbH))
+    if (held && Hit(mx, my, kThumbX, ThumbY(), kThumbW, kThumbH))
         m_dragging = 1;
     if (!(held && Hit(mx, my, kThumbX, kThumbTop, kThumbW, kThumbTrackH)) && !m_dragging)
         return;
     const int v = std::clamp(my + (kThumbRange / m_count) / 2 - kThumbTop, 0, kThumbRange);
-    m_position = m_count * v / kThumbRange;
-    Refresh();
+    ShowPosition(m_count * v / kThumbRange);
 }
 
 LRESULT CHistory::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -256,13 +263,12 @@ LRESULT CHistory::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
             if (delta < 0) {
                 if (m_count > m_position)
-                    ++m_position;
+                    Scroll(1);
                 else
                     m_state = kLeave;
             } else if (delta > 0) {
-                --m_position;
+                Scroll(-1);
             }
-            Scroll(0);
         }
         break;
     default:

@@ -98,6 +98,10 @@ private:
     void DrawFrame(CDirectDrawSurface* target);
     void MousePosition(int& x, int& y) const;
     void Scroll(int step);
+    // Position clamped to 0-count.
+    void ShowPosition(int position);
+    // The thumb's top on the screen (count at least 1).
+    int ThumbY() const;
 
     HistoryLinks m_links;
     std::int32_t m_dragging = 0;

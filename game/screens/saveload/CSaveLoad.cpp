@@ -66,7 +66,6 @@ void CSaveLoad::LoadResources()
     m_page = page;
     m_hoveredSlot = slot;
     m_pending = kPendingNone;
-    m_chosen = 0;
     m_chosenName.clear();
     LoadLayout(kLayoutFile);
     m_hoveredButton = 0;
@@ -106,7 +105,7 @@ int CSaveLoad::GetChosenFile(char* buffer, std::size_t size) const
     if (!buffer || size == 0)
         return 0;
     std::memset(buffer, 0, size);
-    if (!m_chosen)
+    if (m_chosenName.empty())
         return 0;
     if (m_chosenName.size() >= size) {
         EngineLog().Printf("CSaveLoad::GetChosenFile %s は %zu バイトに入りません", m_chosenName.c_str(), size);
@@ -116,7 +115,7 @@ int CSaveLoad::GetChosenFile(char* buffer, std::size_t size) const
     return 1;
 }
 
-std::string CSaveLoad::GetChosenFile() const { return m_chosen ? m_chosenName : std::string(); }
+std::string CSaveLoad::GetChosenFile() const { return m_chosenName; }
 
 bool CSaveLoad::IsSlotFilled(int slot) const
 {
@@ -175,7 +174,6 @@ void CSaveLoad::AnswerDialog()
                 m_links.loadGame(name);
         } else {
             m_chosenName = name;
-            m_chosen = 1;
         }
     } else if (m_pending == kPendingSave) {
         if (m_links.saveGame && m_links.saveGame(name) != 1)

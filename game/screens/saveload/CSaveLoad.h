@@ -122,7 +122,7 @@ private:
     SaveLoadLinks m_links;
     std::int32_t m_mode = kSave;
     std::int32_t m_pending = kPendingNone;
-    std::int32_t m_chosen = 0;
+    // The file a load on the title's screen chose; empty: none.
     std::string m_chosenName;
     std::int32_t m_page = 0;
     std::int32_t m_hoveredSlot = -1;

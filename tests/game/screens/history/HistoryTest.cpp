@@ -52,6 +52,7 @@ struct World : screentest::MenuWorld {
     char voices[100][3][32] = {};
     int count = 0, writeIndex = 0;
     int pictureDraws = 0;
+    int renders = 0;
 
     World()
     {
@@ -80,6 +81,7 @@ struct World : screentest::MenuWorld {
         links.drawPictures = [this](CDirectDrawSurface*) { ++pictureDraws; };
         // A page is a bar in its entry's colour, 10 rows high, opaque.
         links.renderPage = [this](const MessageText& page, CDirectDrawSurface* target, int x, int y) {
+            ++renders;
             int e = 0;
             std::sscanf(page.speaker, "P%d", &e);
             const Rgb c = PageColour(e);
@@ -389,6 +391,39 @@ TEST(History, TheThumbFollowsTheHeldButton)
     EXPECT_EQ(w.screen.GetPosition(), 5);
     w.Send(WM_LBUTTONUP);
     w.Frame();
+}
+
+// The pages are rendered again only for a new position: a thumb held still
+// or a scroll past either end renders nothing, a move renders the new list.
+TEST(History, PagesAreRenderedOnlyWhenThePositionChanges)
+{
+    World w;
+    w.FillRing(10, 10);
+    w.OpenAndEnter();
+    ASSERT_EQ(w.renders, 1) << "the newest page on entering";
+    w.mx = 770;
+    w.my = 490;
+    w.Send(WM_LBUTTONDOWN);
+    w.Frame(5);
+    ASSERT_EQ(w.screen.GetDragging(), 1);
+    EXPECT_EQ(w.screen.GetPosition(), 9);
+    EXPECT_EQ(w.renders, 1) << "held still";
+    w.my = 283;
+    w.Frame(3);
+    EXPECT_EQ(w.screen.GetPosition(), 5);
+    EXPECT_EQ(w.renders, 1 + 5) << "one new list of five pages";
+    w.Send(WM_LBUTTONUP);
+    w.Frame();
+
+    World top;
+    top.FillRing(1, 1);
+    top.OpenAndEnter();
+    ASSERT_EQ(top.screen.GetPosition(), 0);
+    top.Wheel(120);
+    top.ClickAt(770, 20);
+    EXPECT_EQ(top.screen.GetPosition(), 0);
+    EXPECT_EQ(top.renders, 1) << "nothing before the oldest page";
+    EXPECT_EQ(top.screen.GetEntryCount(), 1) << "still listed";
 }
 
 TEST(History, AReleaseDuringAQuestionEndsTheDrag)
