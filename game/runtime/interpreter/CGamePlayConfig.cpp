@@ -27,6 +27,6 @@ void CGamePlay::WireConfig()
     game.closeScreens = [this, others = std::move(game.closeScreens)] {
         if (others)
             others();
-        m_config.Cancel();
+        m_config.Close();
     };
 }

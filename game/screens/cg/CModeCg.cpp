@@ -100,9 +100,7 @@ int CModeCg::ShowImage(std::string_view name)
     // Without a fade the picture shows in the viewer's next frame.
     if (!s.cross || !s.back)
         return 1;
-    Suspend(1);
-    s.cross->Start(kFadeMs, s.back, &m_background, &m_view, nullptr, this,
-                   CBaseTask::Resume(&CMenuScreen::OnFadeEnd));
+    FadeBetween(&m_background, &m_view);
     return 1;
 }
 

@@ -96,17 +96,6 @@ void CConfig::ReleaseResources()
     m_background.Release();
 }
 
-int CConfig::Cancel()
-{
-    if (IsLinked()) {
-        SetOwner(nullptr);
-        SetCallback(nullptr);
-        End();
-        ReleaseResources();
-    }
-    return 1;
-}
-
 void CConfig::Apply()
 {
     if (m_links.settings)

@@ -49,9 +49,6 @@ public:
 
     void SetLinks(ConfigLinks links) { m_links = std::move(links); }
 
-    // Ends a running screen at once without calling its opener back and
-    // releases its pictures (play going back to the title); answers 1.
-    int Cancel();
     // The working words into the settings block, the display switched to
     // match word 5, the volumes applied.
     void Apply();

@@ -20,7 +20,7 @@ CThumbnailListScreen::~CThumbnailListScreen() = default;
 
 int CThumbnailListScreen::Start(CBaseTask* owner, Callback callback)
 {
-    if (IsLinked())
+    if (Running())
         return 0;
     m_keptOwner = owner;
     m_keptCallback = callback;
@@ -31,7 +31,7 @@ int CThumbnailListScreen::Start(CBaseTask* owner, Callback callback)
 int CThumbnailListScreen::Resume()
 {
     // Without a replay to come back from there is no opener to return to.
-    if (IsLinked() || !m_replayKept) {
+    if (Running() || !m_replayKept) {
         EngineLog().Printf("%s::Resume 戻る画面がありません", m_className);
         return 0;
     }

@@ -19,7 +19,7 @@ CFlowChart::~CFlowChart() = default;
 
 int CFlowChart::Open(CBaseTask* owner, Callback callback, int mode)
 {
-    if (IsLinked())
+    if (Running())
         return 0;
     // flow_flg comes from scripts and saves: a value that names no route
     // is refused before anything starts, so play goes on where it was.

@@ -26,7 +26,7 @@ bool CMenuScreen::OpenedFromPlay() const
 
 int CMenuScreen::Open(CBaseTask* owner, Callback callback)
 {
-    if (IsLinked())
+    if (Running())
         return AnswerWhenRunning();
     SetOwner(owner);
     SetCallback(std::move(callback));
@@ -47,9 +47,35 @@ void CMenuScreen::Fade()
     // task ended in this pass could not be listed again before it is over.
     if (!m_services.cross || !fresh || !old)
         return;
+    FadeBetween(old, fresh);
+}
+
+void CMenuScreen::FadeBetween(CDirectDrawSurface* old, CDirectDrawSurface* fresh)
+{
     Suspend(1);
+    m_fading = true;
     m_services.cross->Start(kFadeMs, m_services.back, old, fresh, nullptr, this,
-                            CBaseTask::Resume(&CMenuScreen::OnFadeEnd));
+                            CBaseTask::Resume(&CMenuScreen::FadeDone));
+}
+
+void CMenuScreen::FadeDone()
+{
+    if (!m_fading)
+        return;
+    m_fading = false;
+    OnFadeEnd();
+}
+
+int CMenuScreen::Close()
+{
+    if (!Running())
+        return 1;
+    m_fading = false;
+    SetOwner(nullptr);
+    SetCallback(nullptr);
+    End();
+    ReleaseResources();
+    return 1;
 }
 
 void CMenuScreen::Step()

@@ -55,7 +55,17 @@ public:
     void Step();
     LRESULT OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-    // The completion callback of the screen's own fades: listed again.
+    // Ends the screen at once without calling its opener back and releases
+    // its pictures, also in the middle of one of its fades (whose end then
+    // lists nothing again); 1. Play going back to the title closes its
+    // screens so.
+    int Close();
+    // Listed, or out of the list for one of its fades.
+    bool Running() const { return IsLinked() || m_fading; }
+    // The completion callback of the screen's own fades: OnFadeEnd, unless
+    // the screen was closed meanwhile.
+    void FadeDone();
+    // What a fade's end does: listed again.
     virtual void OnFadeEnd() { OnTransitionEnd(); }
 
     int GetState() const { return m_state; }
@@ -92,7 +102,11 @@ protected:
     // A 500-ms cross-fade from the back surface to the first work surface,
     // the screen out of the list until it is over.
     void Fade();
+    // A 500-ms cross-fade on the back surface from old to fresh, the screen
+    // out of the list until FadeDone.
+    void FadeBetween(CDirectDrawSurface* old, CDirectDrawSurface* fresh);
 
 private:
     MenuScreenServices m_services;
+    bool m_fading = false;
 };

@@ -48,7 +48,7 @@ int CModeSound::Resume()
 {
     // Only a script started from the room keeps its opener: without one a
     // room opened now could never hand back to anyone.
-    if (IsLinked() || !m_keptOwner) {
+    if (Running() || !m_keptOwner) {
         EngineLog().Printf("CModeSound::Resume 戻る画面がありません");
         return 0;
     }

@@ -42,7 +42,7 @@ int CSaveLoad::LoadLayout(const char* name)
 
 int CSaveLoad::Open(int mode, CBaseTask* owner, Callback callback)
 {
-    if (IsLinked())
+    if (Running())
         return 1;
     m_mode = mode;
     return CMenuScreen::Open(owner, std::move(callback));
@@ -73,13 +73,11 @@ void CSaveLoad::LoadResources()
         m_links.loadPicture(kCommonPicture, m_common);
         m_links.loadPicture(m_mode == kSave ? kSaveBackground : kLoadBackground, m_background);
     }
-    m_running = true;
     RefreshPage(m_page);
 }
 
 void CSaveLoad::ReleaseResources()
 {
-    m_running = false;
     m_background.Release();
     m_common.Release();
     for (int k = 0; k < kSlots; ++k) {
@@ -87,17 +85,6 @@ void CSaveLoad::ReleaseResources()
         m_infoLines[static_cast<std::size_t>(k)].Release();
         m_filled[static_cast<std::size_t>(k)] = false;
     }
-}
-
-int CSaveLoad::Close()
-{
-    if (!m_running)
-        return 1;
-    SetOwner(nullptr);
-    SetCallback(nullptr);
-    End();
-    ReleaseResources();
-    return 1;
 }
 
 int CSaveLoad::GetChosenFile(char* buffer, std::size_t size) const

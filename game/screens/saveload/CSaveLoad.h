@@ -76,8 +76,6 @@ public:
     // Mode 0 save, 1 load; always 1 (a screen that runs already is left as
     // it is).
     int Open(int mode, CBaseTask* owner, Callback callback);
-    // Ends a running screen without calling anyone back; 1.
-    int Close();
     // 1 and the file a load on the title's screen chose, else 0; buffer is
     // cleared (size bytes) either way.
     int GetChosenFile(char* buffer, std::size_t size) const;
@@ -134,5 +132,4 @@ private:
     std::array<CDirectDrawSurface, kSlots> m_infoLines;
     std::array<bool, kSlots> m_filled{};
     // Opened and not yet ended: its pictures are held.
-    bool m_running = false;
 };

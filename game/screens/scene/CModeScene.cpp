@@ -12,7 +12,7 @@ CModeScene::~CModeScene() = default;
 
 int CModeScene::Start(CBaseTask* owner, Callback callback)
 {
-    if (IsLinked())
+    if (Running())
         return 0;
     m_scenes.GetPages().ForgetPage();
     return CThumbnailListScreen::Start(owner, std::move(callback));

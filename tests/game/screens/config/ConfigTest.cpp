@@ -458,7 +458,7 @@ TEST(Config, OpeningTwiceCancelAndMissingPictures)
     w.OpenAndWait(w.title);
     EXPECT_EQ(w.screen.Open(&w.interpreter, CBaseTask::Resume(&Opener::Resume)), 0);
     EXPECT_EQ(w.screen.GetOwner(), &w.title);
-    EXPECT_EQ(w.screen.Cancel(), 1);
+    EXPECT_EQ(w.screen.Close(), 1);
     w.Frame(3);
     EXPECT_FALSE(w.screen.IsLinked());
     EXPECT_EQ(w.title.resumed, 0) << "cancelled without a callback";

@@ -175,3 +175,31 @@ TEST(MenuScreen, GatedPressWhileAQuestionIsOpen)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MenuScreen, ClosedDuringItsFadeItStaysClosed)
+{
+    World w;
+    ASSERT_EQ(w.OpenBy(w.title), 1);
+    w.Frame();
+    ASSERT_FALSE(w.screen.IsLinked()) << "fading in";
+    ASSERT_TRUE(w.screen.Running());
+    EXPECT_EQ(w.screen.Open(&w.interpreter, CBaseTask::Resume(&Opener::Resume)), 0) << "fading is running";
+    EXPECT_EQ(w.screen.Close(), 1);
+    EXPECT_EQ(w.screen.releases, 1);
+    EXPECT_FALSE(w.screen.Running());
+    // The fade ends on its own; the screen it belonged to is not listed again.
+    w.Frame(40);
+    EXPECT_FALSE(w.screen.IsLinked());
+    EXPECT_EQ(w.screen.draws, 1) << "only the first picture, drawn before the fade";
+    EXPECT_EQ(w.title.resumed, 0);
+    EXPECT_EQ(w.screen.Close(), 1);
+    EXPECT_EQ(w.screen.releases, 1) << "a closed screen is not closed again";
+    // And it opens again as usual.
+    ASSERT_EQ(w.OpenBy(w.title), 1);
+    EXPECT_GT(w.UntilInteracting(), 0u);
+    EXPECT_TRUE(w.screen.IsLinked());
+}
+
+}  // namespace
