@@ -12,10 +12,7 @@ CGamePlay::CGamePlay(CAdvApp& app)
       m_drawMessage(m_game)
 {
     CFileAccess& files = m_app.GetFileAccess();
-    auto loadPicture = [&files](std::string_view name, CDirectDrawSurface& surface) {
-        files.LoadSurface(name, &surface);
-        return surface.GetWidth() > 0 ? 1 : 0;
-    };
+    auto loadPicture = PictureLoader();
     m_formatter.SetPictureLoader([loadPicture](const char* name, CDirectDrawSurface& surface) {
         return loadPicture(name, surface);
     });

@@ -124,6 +124,9 @@ private:
     // What every menu screen is given (CGamePlayScreens.cpp); call after
     // the application's draw object exists.
     MenuScreenServices MakeScreenServices();
+    // A named picture of the game's archives into a surface: 1 when one
+    // was loaded (CGamePlayScreens.cpp). What the screens are given to load with.
+    std::function<int(std::string_view name, CDirectDrawSurface& surface)> PictureLoader();
 
     // The configuration screen, opened from play and from the title
     // (CGamePlayConfig.cpp); wired once the draw object exists.

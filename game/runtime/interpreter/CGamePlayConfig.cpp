@@ -8,12 +8,8 @@
 void CGamePlay::WireConfig()
 {
     m_config.SetServices(MakeScreenServices());
-    CFileAccess& files = m_app.GetFileAccess();
     ConfigLinks links;
-    links.loadPicture = [&files](std::string_view name, CDirectDrawSurface& surface) {
-        files.LoadSurface(name, &surface);
-        return surface.GetWidth() > 0 ? 1 : 0;
-    };
+    links.loadPicture = PictureLoader();
     links.settings = &m_game.GetSettings();
     links.setFullScreen = [this](int flag) { m_app.SetFullScreen(flag); };
     links.applyVolumes = [this] { m_game.ApplyVolumes(); };

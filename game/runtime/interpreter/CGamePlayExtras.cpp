@@ -9,10 +9,7 @@ void CGamePlay::WireExtras()
 {
     CFileAccess& files = m_app.GetFileAccess();
     ExtrasScreenLinks links;
-    links.loadPicture = [&files](std::string_view name, CDirectDrawSurface& surface) {
-        files.LoadSurface(name, &surface);
-        return surface.GetWidth() > 0 ? 1 : 0;
-    };
+    links.loadPicture = PictureLoader();
     links.loadLayout = [&files](ScreenLayout& layout, std::string_view name) { layout.Load(files, name); };
     links.loadList = [&files](ExtraList& list, std::string_view name) { list.Load(files, name); };
     links.variables = &m_app.GetVariableTable();

@@ -7,13 +7,9 @@
 
 void CGamePlay::WireFlowChart()
 {
-    CFileAccess& files = m_app.GetFileAccess();
     m_flowChart.SetServices(MakeScreenServices());
     m_flowChart.SetVariables(&m_app.GetVariableTable());
-    m_flowChart.SetPictureLoader([&files](std::string_view name, CDirectDrawSurface& surface) {
-        files.LoadSurface(name, &surface);
-        return surface.GetWidth() > 0 ? 1 : 0;
-    });
+    m_flowChart.SetPictureLoader(PictureLoader());
     m_game.GetLinks().flowChartOpen = [this] {
         return m_flowChart.Open(&m_game, CBaseTask::Resume(&CGameMain::OnTransitionEnd), 1);
     };

@@ -7,12 +7,8 @@
 
 void CGamePlay::WireHistory()
 {
-    CFileAccess& files = m_app.GetFileAccess();
     HistoryLinks links;
-    links.loadPicture = [&files](std::string_view name, CDirectDrawSurface& surface) {
-        files.LoadSurface(name, &surface);
-        return surface.GetWidth() > 0 ? 1 : 0;
-    };
+    links.loadPicture = PictureLoader();
     links.backlogCount = [this] { return m_game.GetBacklogCount(); };
     links.backlogWriteIndex = [this] { return m_game.GetBacklogWriteIndex(); };
     links.backlogPage = [this](int entry) -> const MessageState* {

@@ -84,10 +84,7 @@ void CGamePlay::WireLifecycle()
     };
 
     TitleLinks title;
-    title.loadPicture = [&files](std::string_view name, CDirectDrawSurface& surface) {
-        files.LoadSurface(name, &surface);
-        return surface.GetWidth() > 0 ? 1 : 0;
-    };
+    title.loadPicture = PictureLoader();
     title.loadLayout = [&files](ScreenLayout& layout, std::string_view name) { layout.Load(files, name); };
     title.variable = [this](std::string_view name) { return m_app.GetVariableTable().GetValue(name); };
     title.playMovie = [this](std::string_view path) {

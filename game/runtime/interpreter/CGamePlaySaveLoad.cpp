@@ -12,10 +12,7 @@ void CGamePlay::WireSaveLoad()
     m_saveLoad.SetServices(MakeScreenServices());
 
     SaveLoadLinks links;
-    links.loadPicture = [&files](std::string_view name, CDirectDrawSurface& surface) {
-        files.LoadSurface(name, &surface);
-        return surface.GetWidth() > 0 ? 1 : 0;
-    };
+    links.loadPicture = PictureLoader();
     links.loadLayout = [&files](ScreenLayout& layout, std::string_view name) { layout.Load(files, name); };
     links.lastSlot = [this](int& page, int& slot) {
         const SettingsBlock& settings = m_game.GetSettings();

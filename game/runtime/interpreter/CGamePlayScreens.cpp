@@ -17,3 +17,12 @@ MenuScreenServices CGamePlay::MakeScreenServices()
     services.suspendOverlays = [this](int flag) { m_game.SuspendOverlays(flag); };
     return services;
 }
+
+std::function<int(std::string_view name, CDirectDrawSurface& surface)> CGamePlay::PictureLoader()
+{
+    CFileAccess& files = m_app.GetFileAccess();
+    return [&files](std::string_view name, CDirectDrawSurface& surface) {
+        files.LoadSurface(name, &surface);
+        return surface.GetWidth() > 0 ? 1 : 0;
+    };
+}
